@@ -1,0 +1,111 @@
+/* The DSP library: three shared libraries with C linkage.
+ *   QSD_Math     instrument set-up, spectrum, filter and the factor/frequency conversions
+ *   QSD_Extract  display-point extraction and interpolation
+ *   QSD_Measure  automatic parameter measurement
+ * Records keep their field order with the platform's natural alignment; pointers take the platform's size.
+ * Physical values: v = (code - zero code) * mV per code / 1000 volts; t = index * us per sample.
+ * A source record's samples are only read; a result record's samples are written. */
+#ifndef SCOPELINE_QSD_DSP_H
+#define SCOPELINE_QSD_DSP_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(QSD_BUILDING_LIBRARY)
+#define QSD_API __attribute__((visibility("default")))
+#else
+#define QSD_API
+#endif
+
+/* Unit kinds of DspValue. */
+enum {
+    QSD_UNIT_S = 1,
+    QSD_UNIT_HZ = 2,
+    QSD_UNIT_V = 3,
+    QSD_UNIT_DB = 4,
+    QSD_UNIT_VV = 5,
+    QSD_UNIT_V_PER_V = 6,
+    QSD_UNIT_VS = 7,
+    QSD_UNIT_V_PER_S = 8,
+    QSD_UNIT_DEGREE = 9,
+    QSD_UNIT_PERCENT = 10
+};
+
+/* Prefix indices of DspValue: 0 p, 1 n, 2 u, 3 m, 4 none, 5 k, 6 M, 7 G. */
+enum { QSD_PREFIX_NONE = 4 };
+
+/* GetParaValue's answer when the record cannot give the parameter. */
+#define QSD_INVALID_VALUE 2147483647
+
+/* Spectrum windows. */
+enum { QSD_WINDOW_HAMMING = 0, QSD_WINDOW_BLACKMAN = 1, QSD_WINDOW_RECTANGLE = 2, QSD_WINDOW_HANNING = 3 };
+
+/* Filter types. */
+enum { QSD_FILTER_LOW = 0, QSD_FILTER_HIGH = 1, QSD_FILTER_BAND = 2 };
+
+typedef struct DspWaveInfo {
+    int16_t* samples;         /* sample codes */
+    int32_t count;            /* number of codes */
+    double mVPerCode;         /* millivolts per code */
+    double usPerSample;       /* microseconds per sample */
+    uint16_t samplesPerPoint; /* samples per display point */
+    int16_t zeroCode;         /* code of 0 V */
+    int16_t constant255;      /* always 255 */
+} DspWaveInfo;
+
+typedef struct DspValue {
+    float value;
+    uint16_t unitKind; /* QSD_UNIT_* */
+    int16_t prefix;    /* 0 p .. 7 G */
+} DspValue;
+
+typedef struct MeasureInput {
+    const int16_t* raw; /* raw sample codes */
+    int32_t rawCount;
+    const int16_t* disp; /* display points */
+    int32_t dispCount;
+} MeasureInput;
+
+typedef struct MeasureScale {
+    float usPerPoint;  /* microseconds per display point */
+    float usPerSample; /* microseconds per raw sample */
+    float mVPerCode;   /* millivolts per code */
+    int32_t zeroCode;  /* code of 0 V */
+    int16_t constant255;
+} MeasureScale;
+
+typedef struct ExtractSegment {
+    int16_t* points;
+    int32_t count;
+    int32_t constant300;
+    int32_t reserved;
+    uint64_t nsPerDiv;        /* nanoseconds per division */
+    uint16_t samplesPerPoint; /* source only */
+} ExtractSegment;
+
+/* QSD_Math */
+QSD_API void fnQSD_SetDsoCoeff(int32_t instrumentClass, uint64_t psPerDiv);
+QSD_API DspValue fnQSD_FFT(const DspWaveInfo* source, DspWaveInfo* result, int32_t n, int32_t window,
+                           int32_t reserved);
+QSD_API void fnQSD_AdjFilterCoeff(float highFactor, float lowFactor);
+QSD_API void fnQSD_Filter(const DspWaveInfo* source, DspWaveInfo* result, int32_t type);
+QSD_API float fnQSD_Frq2Factor(const DspWaveInfo* info, float hertz);
+QSD_API DspValue fnQSD_Factor2Frq(const DspWaveInfo* info, float factor);
+
+/* QSD_Extract */
+QSD_API void Data_X_Process(ExtractSegment source, ExtractSegment destination);
+QSD_API void InterpolateWave(ExtractSegment destination, int32_t reserved);
+
+/* QSD_Measure */
+QSD_API void fnMeasure_Init(const MeasureInput* input, const MeasureScale* scale, const MeasureInput* input2,
+                            const MeasureScale* scale2);
+QSD_API int32_t GetParaValue(int32_t code, DspValue* value);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/UserMessages.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// A file opened by path, closed when the object goes. Every failure is reported once, where it happens,
+// through the given UserMessages (naming the file and the system's reason) and then returned as a result;
+// without a UserMessages the failures are silent.
+class File {
+public:
+    enum class Mode {
+        Read,             // existing file, reading only
+        ReadWriteExisting, // existing file, reading and writing; never created
+        Write,            // created or truncated, writing only
+    };
+
+    explicit File(UserMessages* messages) : m_messages(messages) {}
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    bool Open(const std::string& path, Mode mode);
+    bool IsOpen() const { return m_fd >= 0; }
+    const std::string& Path() const { return m_path; }
+
+    // The file's length in bytes.
+    std::optional<uint64_t> Length();
+
+    // Reads up to `size` bytes; fewer only at the end of the file. Nothing on failure.
+    std::optional<size_t> Read(void* buffer, size_t size);
+
+    // Writes all `size` bytes or reports the failure.
+    bool Write(const void* buffer, size_t size);
+
+    // Closes the file, reporting a failure of the final flush. Closing a closed file succeeds.
+    bool Close();
+
+private:
+    void Report(FileOperation operation, int error);
+
+    UserMessages* m_messages;
+    std::string m_path;
+    int m_fd = -1;
+};

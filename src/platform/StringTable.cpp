@@ -1,0 +1,88 @@
+#include "platform/StringTable.h"
+
+#include "platform/Language.h"
+#include "platform/StringTableData.h"
+
+#include <cstdlib>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+// Turns the escapes the table file allows (\n, \t, \\) into their characters.
+std::string Unescape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            const char next = text[i + 1];
+            if (next == 'n' || next == 't' || next == '\\') {
+                out += next == 'n' ? '\n' : next == 't' ? '\t' : '\\';
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+using Table = std::unordered_map<int, std::pair<std::string, std::string>>;
+
+// Parses "id<TAB>English<TAB>Chinese" lines; blank lines and lines starting with '#' are skipped. A row
+// without a Chinese text uses the English one.
+Table Parse(std::string_view tsv) {
+    Table table;
+    size_t pos = 0;
+    while (pos < tsv.size()) {
+        size_t end = tsv.find('\n', pos);
+        if (end == std::string_view::npos) {
+            end = tsv.size();
+        }
+        std::string_view line = tsv.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        const size_t tab1 = line.find('\t');
+        if (tab1 == std::string_view::npos) {
+            continue;
+        }
+        const size_t tab2 = line.find('\t', tab1 + 1);
+        const std::string idText(line.substr(0, tab1));
+        char* idEnd = nullptr;
+        const long id = std::strtol(idText.c_str(), &idEnd, 10);
+        if (idEnd == idText.c_str() || *idEnd != '\0') {
+            continue;
+        }
+        std::string english =
+            Unescape(line.substr(tab1 + 1, tab2 == std::string_view::npos ? line.npos : tab2 - tab1 - 1));
+        std::string chinese = tab2 == std::string_view::npos ? english : Unescape(line.substr(tab2 + 1));
+        table[static_cast<int>(id)] = {std::move(english), std::move(chinese)};
+    }
+    return table;
+}
+
+const Table& TheTable() {
+    static const Table table = Parse(kStringTableTsv);
+    return table;
+}
+
+} // namespace
+
+std::string LoadString(int id) { return LoadString(id, UiLanguage()); }
+
+std::string LoadString(int id, uint16_t language) {
+    const Table& table = TheTable();
+    const auto it = table.find(id);
+    if (it == table.end()) {
+        return {};
+    }
+    return language == kLangChineseSimplified ? it->second.second : it->second.first;
+}
+
+bool HasString(int id) { return TheTable().count(id) != 0; }

@@ -1,0 +1,78 @@
+#include "model/WDChannel.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct SetSamplesCase {
+    const char* what;
+    WDSampleStorage storage;
+    std::vector<int16_t> codes;
+    std::vector<int16_t> kept;
+};
+
+TEST(WDChannelTest, SetSamplesKeepsCodesUpToTheEndMarker) {
+    const SetSamplesCase cases[] = {
+        {"marker 255 at index 3 cuts", WDSampleStorage::Copy, {10, 20, 30, 255, 40}, {10, 20, 30}},
+        {"marker at index 1 is data", WDSampleStorage::Copy, {10, 255, 20}, {10, 255, 20}},
+        {"first marker at index 0 keeps all", WDSampleStorage::Copy, {0, 0, 12, 255, 30}, {0, 0, 12, 255, 30}},
+        {"marker -1 cuts", WDSampleStorage::Copy, {5, 6, -1, 7}, {5, 6}},
+        {"marker 2047 cuts", WDSampleStorage::Copy, {5, 6, 7, 2047}, {5, 6, 7}},
+        {"no marker keeps all", WDSampleStorage::Copy, {1, 2, 3}, {1, 2, 3}},
+        {"borrow keeps every code", WDSampleStorage::Borrow, {10, 20, 30, 255, 40}, {10, 20, 30, 255, 40}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WDChannel channel;
+        channel.SetSetting(WDChannelSetting{}, c.storage);
+        channel.SetSamples(c.codes.data(), static_cast<int64_t>(c.codes.size()));
+        ASSERT_EQ(channel.SampleCount(), c.kept.size());
+        ASSERT_NE(channel.Samples(), nullptr);
+        EXPECT_EQ(std::vector<int16_t>(channel.Samples(), channel.Samples() + channel.SampleCount()), c.kept);
+        EXPECT_EQ(channel.Samples() == c.codes.data(), c.storage == WDSampleStorage::Borrow);
+    }
+}
+
+TEST(WDChannelTest, SetSamplesIgnoresNullAndEmptyInput) {
+    WDChannel channel;
+    const std::vector<int16_t> codes{1, 2, 3};
+    channel.SetSamples(codes, -1);
+    channel.SetSamples(nullptr, 5);
+    channel.SetSamples(codes.data(), 0);
+    channel.SetSamples(codes.data(), -4);
+    EXPECT_EQ(channel.SampleCount(), 3u);
+}
+
+TEST(WDChannelTest, SetSamplesFromVectorHonoursTheLimit) {
+    const std::vector<int16_t> codes{1, 2, 3, 4, 5};
+    const struct {
+        int64_t limit;
+        uint32_t expected;
+    } cases[] = {{-1, 5}, {3, 3}, {9, 5}};
+    for (const auto& c : cases) {
+        WDChannel channel;
+        channel.SetSamples(codes, c.limit);
+        EXPECT_EQ(channel.SampleCount(), c.expected) << "limit " << c.limit;
+    }
+}
+
+TEST(WDChannelTest, DerivedScales) {
+    WDChannelSetting setting;
+    setting.probeExponent = 3;
+    setting.timePerDiv = 1000000;
+    setting.hPointsPerDiv = 50;
+    setting.samplePeriod = 4000;
+    WDChannel channel;
+    channel.SetSetting(setting, WDSampleStorage::Copy);
+    EXPECT_EQ(channel.ProbeFactor(), 1000);
+    EXPECT_DOUBLE_EQ(channel.TimePerPoint(), 20000.0);
+    EXPECT_EQ(channel.SamplesPerPoint(), 5);
+
+    setting.samplePeriod = 0.0;
+    channel.SetSetting(setting, WDSampleStorage::Copy);
+    EXPECT_EQ(channel.SamplesPerPoint(), 0);
+}
+
+} // namespace
