@@ -1,0 +1,76 @@
+#include "units/ValueText.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace {
+
+TEST(ValueTextTest, TimeTextScalesPicoseconds) {
+    struct Case {
+        uint64_t ps;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, "0ps"},
+        {999, "999ps"},
+        {1000, "1ns"},
+        {1000000, "1\u03bcs"},
+        {2500000000ull, "2.5ms"},
+        {1000000000000ull, "1s"},
+        {20000000000000000ull, "20ks"},
+        {1234567, "1.23457\u03bcs"},
+        {static_cast<uint64_t>(std::numeric_limits<int64_t>::max()), "--"},
+        // Beyond the top rung the number grows instead.
+        {std::numeric_limits<uint64_t>::max(), "18446.7ks"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ps);
+        EXPECT_EQ(TimeText(c.ps), c.expected);
+    }
+}
+
+TEST(ValueTextTest, VoltageTextScalesMicrovolts) {
+    struct Case {
+        int64_t uV;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, "0\u03bcV"},
+        {500000, "500mV"},
+        {1234567, "1.23457V"},
+        {-20000, "-20mV"},
+        {-1, "-1\u03bcV"},
+        {2000000000, "2kV"},
+        {std::numeric_limits<int64_t>::max(), "--"},
+        {std::numeric_limits<int64_t>::min(), "-9.22337e+09kV"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uV);
+        EXPECT_EQ(VoltageText(c.uV), c.expected);
+    }
+}
+
+// Texts follow the C locale's decimal point, so a Portuguese number locale gives a comma.
+TEST(ValueTextTest, FollowsTheNumericLocale) {
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    const char* names[] = {"pt_BR.UTF-8", "pt_BR.utf8", "pt_PT.UTF-8", "pt_PT.utf8", "de_DE.UTF-8"};
+    const char* chosen = nullptr;
+    for (const char* name : names) {
+        if (std::setlocale(LC_NUMERIC, name)) {
+            chosen = name;
+            break;
+        }
+    }
+    if (!chosen) {
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    }
+    EXPECT_EQ(VoltageText(1500000), "1,5V");
+    std::setlocale(LC_NUMERIC, previous.c_str());
+    EXPECT_EQ(VoltageText(1500000), "1.5V");
+}
+
+} // namespace
