@@ -1,0 +1,231 @@
+#include "formats/DatParser.h"
+
+#include "formats/ModelName.h"
+#include "platform/File.h"
+#include "platform/StringTable.h"
+#include "units/ValueText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <utility>
+
+namespace dat {
+
+namespace {
+
+// Header offsets.
+constexpr size_t kChannelIndex = 6;
+constexpr size_t kHDivisions = 8;
+constexpr size_t kVDivisions = 10;
+constexpr size_t kHPointsPerDiv = 12;
+constexpr size_t kVPointsPerDiv = 14;
+constexpr size_t kVoltsPerDiv = 18;  // uint64 microvolts per division, probe included
+constexpr size_t kProbeSetting = 26; // probe exponent + 3
+constexpr size_t kZeroCode = 32;
+constexpr size_t kPolarity = 34;   // 1 Invert
+constexpr size_t kTimePerDiv = 38; // uint64 picoseconds per division
+constexpr size_t kPosition = 46;
+constexpr size_t kLengthFactor = 50; // float: the record holds this many x 700 samples
+constexpr size_t kSampleRateCode = 54;
+constexpr size_t kModel = 58;
+constexpr size_t kModelSize = KQMWFileParser::kHeaderSize - kModel;
+
+constexpr char kTag[4] = {'D', 'A', 'T', 'W'};
+constexpr char kLongRecordModel[] = "KQM5100RX";
+constexpr int64_t kLongRecordLimit = 7000; // codes the long-record model keeps
+constexpr int64_t kRecordLimit = 3500;     // codes every other model keeps
+constexpr int kSamplesPerLengthUnit = 700;
+
+bool IsEndMarker(int16_t code) {
+    return code == -1 || code == 0 || code == 255 || code == 2047;
+}
+
+std::string Format(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string FormatInt(const char* format, long long value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+} // namespace
+
+int16_t KQMWFileParser::HeaderInt16(size_t offset) const {
+    return static_cast<int16_t>(HeaderUint16(offset));
+}
+
+uint16_t KQMWFileParser::HeaderUint16(size_t offset) const {
+    return static_cast<uint16_t>(m_header[offset] | (m_header[offset + 1] << 8));
+}
+
+int32_t KQMWFileParser::HeaderInt32(size_t offset) const {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        value |= static_cast<uint32_t>(m_header[offset + i]) << (8 * i);
+    }
+    return static_cast<int32_t>(value);
+}
+
+uint64_t KQMWFileParser::HeaderUint64(size_t offset) const {
+    uint64_t value = 0;
+    for (size_t i = 0; i < 8; ++i) {
+        value |= static_cast<uint64_t>(m_header[offset + i]) << (8 * i);
+    }
+    return value;
+}
+
+float KQMWFileParser::HeaderFloat(size_t offset) const {
+    const uint32_t bits = static_cast<uint32_t>(HeaderInt32(offset));
+    float value = 0.0f;
+    static_assert(sizeof value == sizeof bits, "float is 32-bit");
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+WFileResult KQMWFileParser::Open(const std::string& path) {
+    info = WFileInfo{};
+    m_header.fill(0);
+    m_codes.clear();
+    m_keptCount = 0;
+
+    File file(&Messages());
+    if (!file.Open(path, File::Mode::Read)) {
+        return WFileResult::OpenFailed;
+    }
+    const std::optional<uint64_t> length = file.Length();
+    if (!length) {
+        return WFileResult::OpenFailed;
+    }
+    if (*length <= kHeaderSize) {
+        return WFileResult::DataError;
+    }
+    const std::optional<size_t> headerRead = file.Read(m_header.data(), kHeaderSize);
+    if (!headerRead) {
+        return WFileResult::OpenFailed;
+    }
+    if (*headerRead < kHeaderSize) {
+        return WFileResult::DataError; // the file shrank after its length was taken
+    }
+    if (std::memcmp(m_header.data(), kTag, sizeof kTag) != 0) {
+        return WFileResult::WrongFormat;
+    }
+
+    info.deviceModel = DecodeModelName(m_header.data() + kModel, kModelSize);
+    info.dsoType = 3;
+    info.fileType = "dat";
+    info.filePath = path;
+    info.hDivisions = HeaderInt16(kHDivisions);
+    info.vDivisions = HeaderInt16(kVDivisions);
+    info.hPointsPerDiv = HeaderInt16(kHPointsPerDiv);
+    info.vPointsPerDiv = HeaderInt16(kVPointsPerDiv);
+    info.frameCount = 0;
+    info.isOriginalData = true;
+    info.dataKind = 0;
+
+    // A final odd byte belongs to no code.
+    const uint64_t codeCount = (*length - kHeaderSize) / 2;
+    std::vector<uint8_t> bytes;
+    try {
+        if (codeCount > bytes.max_size() / 2 || codeCount > m_codes.max_size()) {
+            return WFileResult::DataError;
+        }
+        bytes.resize(static_cast<size_t>(codeCount) * 2);
+        m_codes.resize(static_cast<size_t>(codeCount));
+    } catch (const std::bad_alloc&) {
+        m_codes.clear();
+        return WFileResult::DataError;
+    }
+    const std::optional<size_t> dataRead = file.Read(bytes.data(), bytes.size());
+    if (!dataRead) {
+        m_codes.clear();
+        return WFileResult::OpenFailed;
+    }
+    if (*dataRead < bytes.size()) {
+        m_codes.clear();
+        return WFileResult::DataError;
+    }
+    for (size_t i = 0; i < m_codes.size(); ++i) {
+        m_codes[i] = static_cast<int16_t>(static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
+    }
+
+    // The record ends at the first marker after the first ordinary code; a leading run of markers is data.
+    const auto firstOrdinary = std::find_if_not(m_codes.begin(), m_codes.end(), IsEndMarker);
+    m_codes.erase(std::find_if(firstOrdinary, m_codes.end(), IsEndMarker), m_codes.end());
+
+    const bool outOfRange =
+        std::any_of(m_codes.begin(), m_codes.end(), [](int16_t code) { return code < 0 || code > 255; });
+    if (outOfRange || m_codes.empty()) {
+        m_codes.clear();
+        return WFileResult::DataError;
+    }
+    m_keptCount = m_codes.size();
+    return WFileResult::Ok;
+}
+
+void KQMWFileParser::BuildFrames(WDDocument& document, WDSampleStorage /*storage*/) {
+    document.info = info;
+    document.frames.clear();
+
+    WDChannelSetting setting;
+    setting.index = HeaderInt16(kChannelIndex);
+    setting.name = FormatInt("CH%lld", static_cast<long long>(setting.index) + 1);
+    // Divisions x time per division, over the samples across the screen (the length factor x 700).
+    const uint64_t screenTime =
+        static_cast<uint64_t>(static_cast<int64_t>(HeaderInt16(kHDivisions))) * HeaderUint64(kTimePerDiv);
+    const float screenSamples = HeaderFloat(kLengthFactor) * static_cast<float>(kSamplesPerLengthUnit);
+    setting.samplePeriod = static_cast<double>(screenTime) / static_cast<double>(screenSamples);
+    setting.voltsPerCode =
+        static_cast<double>(HeaderUint64(kVoltsPerDiv)) / static_cast<double>(HeaderInt16(kVPointsPerDiv));
+    setting.timePerDiv = HeaderUint64(kTimePerDiv);
+    setting.hPointsPerDiv = HeaderUint16(kHPointsPerDiv);
+    setting.vPointsPerDiv = HeaderUint16(kVPointsPerDiv);
+    setting.zeroCode = HeaderUint16(kZeroCode);
+    setting.position = HeaderInt32(kPosition);
+    setting.voltsPerDiv = HeaderUint64(kVoltsPerDiv);
+    setting.scaleRatio = 1.0f;
+    setting.inverted = HeaderInt16(kPolarity) == 1;
+    setting.probeExponent = HeaderInt16(kProbeSetting) - 3;
+
+    WDChannel channel;
+    channel.SetSetting(setting, WDSampleStorage::Copy);
+    channel.SetSamples(m_codes, info.deviceModel == kLongRecordModel ? kLongRecordLimit : kRecordLimit);
+
+    WDFrame frame;
+    frame.number = 0;
+    frame.channels.push_back(std::move(channel));
+    document.frames.push_back(std::move(frame));
+
+    // The channel holds its own copy now.
+    std::vector<int16_t>().swap(m_codes);
+}
+
+void KQMWFileParser::DescribeFrame(std::vector<WFileInfoRow>& rows, int32_t /*frameNumber*/) {
+    rows.clear();
+    const int16_t probeSetting = HeaderInt16(kProbeSetting);
+    const int16_t rateCode = HeaderInt16(kSampleRateCode);
+    const bool longRecordModel = std::memcmp(m_header.data() + kModel, kLongRecordModel, 9) == 0;
+    std::string rate = "X";
+    if (longRecordModel) {
+        rate = rateCode == 0 ? "1.25GHz" : rateCode == 1 ? "2.5GHz" : "X";
+    } else {
+        rate = rateCode == 0 ? "250MHz" : rateCode == 1 ? "500MHz" : rateCode == 2 ? "1GHz" : "X";
+    }
+
+    rows.push_back({LoadString(206), FormatInt("CH%lld", HeaderInt16(kChannelIndex))});
+    rows.push_back({LoadString(172), LoadString(HeaderInt16(kPolarity) == 1 ? 174 : 173)});
+    rows.push_back({LoadString(177), Format("%gX", std::pow(10.0, static_cast<double>(probeSetting - 3)))});
+    rows.push_back({LoadString(178), VoltageText(static_cast<int64_t>(HeaderUint64(kVoltsPerDiv)))});
+    rows.push_back({LoadString(179), TimeText(HeaderUint64(kTimePerDiv))});
+    rows.push_back({LoadString(180), FormatInt("%lld", static_cast<long long>(m_keptCount))});
+    rows.push_back({LoadString(9), rate});
+}
+
+} // namespace dat

@@ -1,0 +1,375 @@
+#include "formats/GeneralWaveFile.h"
+
+#include "formats/ModelName.h"
+#include "platform/File.h"
+#include "platform/StringTable.h"
+#include "units/ValueText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <utility>
+
+namespace wf {
+
+namespace {
+
+// File header offsets.
+constexpr size_t kHeaderSizeField = 8;
+constexpr size_t kFrameCount = 12;
+constexpr size_t kVersion = 16;
+constexpr size_t kDataKind = 20;
+constexpr size_t kModel = 62;
+constexpr size_t kModelSize = 20;
+constexpr size_t kHDivisions = 82;
+constexpr size_t kVDivisions = 83;
+constexpr size_t kHPointsPerDiv = 84;
+constexpr size_t kVPointsPerDiv = 85;
+
+// Frame block offsets.
+constexpr size_t kFrameHeaderLength = 6; // L
+constexpr size_t kFrameChannelCount = 8;
+constexpr size_t kFrameNumber = 12;
+constexpr size_t kImageSize = 28;
+constexpr size_t kImageOffset = 32;
+constexpr size_t kImageLength = 36;
+constexpr size_t kPaletteOffset = 40;
+constexpr size_t kPaletteLength = 44;
+constexpr size_t kPaletteGroups = 48;
+constexpr size_t kPaletteFormat = 49;
+// Bytes of a frame block the parser reads: up to the frame number, and for screen images up to the
+// colour format.
+constexpr uint64_t kFrameFieldsWaveform = 16;
+constexpr uint64_t kFrameFieldsImage = 50;
+
+// Channel block offsets.
+constexpr size_t kImageChannelHeaderLength = 4;    // kind 2
+constexpr size_t kWaveformChannelHeaderLength = 6; // kind 1: H
+constexpr size_t kChannelDataLength = 8;           // D
+constexpr size_t kChannelIndex = 12;
+constexpr size_t kChannelProbe = 15;
+constexpr size_t kChannelPolarity = 16;
+constexpr size_t kChannelZeroCode = 32;
+constexpr size_t kChannelPosition = 34;
+constexpr size_t kChannelVoltsPerDiv = 48;
+constexpr size_t kChannelTimePerDiv = 56;
+constexpr uint64_t kChannelFields = 64; // bytes of a channel block the parser reads
+
+constexpr char kFileTag[4] = {'D', 'S', 'O', 'W'};
+constexpr char kFrameTag[4] = {'F', 'R', 'M', 'D'};
+constexpr char kChannelTag[4] = {'C', 'H', 'A', 'D'};
+
+constexpr int kKindOriginal = 0;
+constexpr int kKindWaveform = 1;
+constexpr int kKindImage = 2;
+constexpr uint32_t kMaxCodesPerChannel = 1400;
+
+uint16_t ReadUint16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+uint32_t ReadUint32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+uint64_t ReadUint64(const uint8_t* p) {
+    return ReadUint32(p) | static_cast<uint64_t>(ReadUint32(p + 4)) << 32;
+}
+
+// The text after the last "." of the path's file-name component, as typed; empty when there is none.
+std::string ExtensionOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || dot < nameStart) {
+        return std::string();
+    }
+    return path.substr(dot + 1);
+}
+
+std::string Format(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string FormatInt(const char* format, long long value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+} // namespace
+
+uint16_t GeneralWaveFile::HeaderUint16(size_t offset) const {
+    return ReadUint16(m_header.data() + offset);
+}
+
+int32_t GeneralWaveFile::HeaderInt32(size_t offset) const {
+    return static_cast<int32_t>(ReadUint32(m_header.data() + offset));
+}
+
+bool GeneralWaveFile::InBuffer(uint64_t offset, uint64_t length) const {
+    const uint64_t size = m_buffer.size();
+    return offset <= size && length <= size - offset;
+}
+
+const int16_t* GeneralWaveFile::CodesAt(size_t offset, uint32_t bytes) {
+    const size_t count = bytes / 2;
+    if (count == 0) {
+        return nullptr;
+    }
+    const uint8_t* data = m_buffer.data() + offset;
+    const bool aligned = reinterpret_cast<uintptr_t>(data) % alignof(int16_t) == 0;
+    const uint16_t probe = 1;
+    uint8_t firstByte = 0;
+    std::memcpy(&firstByte, &probe, 1);
+    const bool littleEndianHost = firstByte == 1;
+    if (aligned && littleEndianHost) {
+        return reinterpret_cast<const int16_t*>(data);
+    }
+    // The channel reads its codes as int16 in place, so codes at an odd place in the file (or on a
+    // big-endian host) are decoded once into storage the parser keeps.
+    std::vector<int16_t> codes(count);
+    for (size_t i = 0; i < count; ++i) {
+        codes[i] = static_cast<int16_t>(ReadUint16(data + 2 * i));
+    }
+    m_realignedCodes.push_back(std::move(codes));
+    return m_realignedCodes.back().data();
+}
+
+WFileResult GeneralWaveFile::Open(const std::string& path) {
+    info = WFileInfo{};
+    m_header.fill(0);
+    m_buffer.clear();
+    m_frames.clear();
+    m_realignedCodes.clear();
+
+    File file(&Messages());
+    if (!file.Open(path, File::Mode::Read)) {
+        return WFileResult::OpenFailed;
+    }
+    const std::optional<uint64_t> length = file.Length();
+    if (!length) {
+        return WFileResult::OpenFailed;
+    }
+    if (*length <= kHeaderSize) {
+        return WFileResult::DataError;
+    }
+    const std::optional<size_t> headerRead = file.Read(m_header.data(), kHeaderSize);
+    if (!headerRead) {
+        return WFileResult::OpenFailed;
+    }
+    if (*headerRead < kHeaderSize) {
+        return WFileResult::DataError; // the file shrank after its length was taken
+    }
+    if (std::memcmp(m_header.data(), kFileTag, sizeof kFileTag) != 0) {
+        return WFileResult::WrongFormat;
+    }
+    if (HeaderInt32(kVersion) != 1) {
+        return WFileResult::UnsupportedVersion;
+    }
+    if (HeaderUint16(kHeaderSizeField) != kHeaderSize) {
+        return WFileResult::BadHeaderSize;
+    }
+    if (HeaderUint16(kFrameCount) == 0) {
+        return WFileResult::NoFrames;
+    }
+    const int dataKind = static_cast<int8_t>(HeaderByte(kDataKind));
+    if (dataKind < kKindOriginal || dataKind > kKindImage) {
+        return WFileResult::BadDataKind;
+    }
+
+    info.deviceModel = DecodeModelName(m_header.data() + kModel, kModelSize);
+    info.dsoType = 3;
+    info.fileType = ExtensionOf(path);
+    info.filePath = path;
+    info.frameCount = HeaderUint16(kFrameCount);
+    info.isOriginalData = dataKind == kKindOriginal;
+    info.hDivisions = HeaderByte(kHDivisions);
+    info.vDivisions = HeaderByte(kVDivisions);
+    info.hPointsPerDiv = HeaderByte(kHPointsPerDiv);
+    info.vPointsPerDiv = HeaderByte(kVPointsPerDiv);
+    info.dataKind = dataKind;
+
+    const uint64_t rest = *length - kHeaderSize;
+    try {
+        if (rest > m_buffer.max_size()) {
+            return WFileResult::DataError;
+        }
+        m_buffer.resize(static_cast<size_t>(rest));
+    } catch (const std::bad_alloc&) {
+        return WFileResult::DataError;
+    }
+    const std::optional<size_t> restRead = file.Read(m_buffer.data(), m_buffer.size());
+    if (!restRead) {
+        m_buffer.clear();
+        return WFileResult::OpenFailed;
+    }
+    if (*restRead < m_buffer.size()) {
+        m_buffer.clear();
+        return WFileResult::DataError;
+    }
+
+    if (dataKind != kKindOriginal) {
+        WalkFrames();
+    }
+    return WFileResult::Ok;
+}
+
+// Collects the frame table. Every block, header and data range is checked against the read buffer; a
+// range that reaches past its end, a channel count of 0 or below, or a wrong tag ends the walk, and the
+// frames found before it stay.
+void GeneralWaveFile::WalkFrames() {
+    const bool image = static_cast<int8_t>(HeaderByte(kDataKind)) == kKindImage;
+    const uint32_t pointsAcross =
+        static_cast<uint32_t>(HeaderByte(kHPointsPerDiv)) * static_cast<uint32_t>(HeaderByte(kHDivisions));
+    const uint8_t* buffer = m_buffer.data();
+    const uint32_t frameCount = HeaderUint16(kFrameCount);
+
+    uint64_t frameStart = 0;
+    for (uint32_t f = 0; f < frameCount; ++f) {
+        if (!InBuffer(frameStart, image ? kFrameFieldsImage : kFrameFieldsWaveform) ||
+            std::memcmp(buffer + frameStart, kFrameTag, sizeof kFrameTag) != 0) {
+            return;
+        }
+        const uint8_t* frame = buffer + frameStart;
+        const uint16_t frameHeaderLength = ReadUint16(frame + kFrameHeaderLength);
+        const int channelCount = static_cast<int8_t>(frame[kFrameChannelCount]);
+        if (channelCount <= 0) {
+            return;
+        }
+
+        FrameEntry entry;
+        entry.block = static_cast<size_t>(frameStart);
+        uint64_t trailingBlocks = 0; // image and colour table after the channel blocks
+        if (image) {
+            const uint32_t imageOffset = ReadUint32(frame + kImageOffset);
+            const uint32_t imageLength = ReadUint32(frame + kImageLength);
+            const uint32_t paletteOffset = ReadUint32(frame + kPaletteOffset);
+            const uint32_t paletteLength = ReadUint32(frame + kPaletteLength);
+            if (!InBuffer(frameStart + imageOffset, imageLength)) {
+                return;
+            }
+            entry.imageSize = ReadUint32(frame + kImageSize);
+            entry.image = {buffer + frameStart + imageOffset, imageLength};
+            if (paletteOffset != 0 || paletteLength != 0) {
+                if (!InBuffer(frameStart + paletteOffset, paletteLength)) {
+                    return;
+                }
+                entry.palette = {buffer + frameStart + paletteOffset, paletteLength};
+            }
+            entry.paletteGroups = frame[kPaletteGroups];
+            entry.paletteFormat = frame[kPaletteFormat];
+            trailingBlocks = static_cast<uint64_t>(imageLength) + paletteLength;
+        }
+
+        // Kind 1: L bytes lie before every channel block (the frame header before the first). Kind 2: the
+        // channel blocks follow each other from L bytes after the frame start.
+        uint64_t channelStart = frameStart + frameHeaderLength;
+        uint64_t channelEnd = channelStart;
+        for (int c = 0; c < channelCount; ++c) {
+            if (!image && c > 0) {
+                channelStart = channelEnd + frameHeaderLength;
+            }
+            if (!InBuffer(channelStart, kChannelFields) ||
+                std::memcmp(buffer + channelStart, kChannelTag, sizeof kChannelTag) != 0) {
+                return;
+            }
+            const uint8_t* block = buffer + channelStart;
+            const uint16_t headerLength =
+                ReadUint16(block + (image ? kImageChannelHeaderLength : kWaveformChannelHeaderLength));
+            const uint32_t dataLength = ReadUint32(block + kChannelDataLength);
+            if (!InBuffer(channelStart + headerLength, dataLength)) {
+                return;
+            }
+            ChannelEntry channel;
+            channel.block = static_cast<size_t>(channelStart);
+            if (image) {
+                channel.amount = pointsAcross;
+            } else {
+                channel.codes = CodesAt(static_cast<size_t>(channelStart + headerLength), dataLength);
+                channel.amount = dataLength;
+            }
+            entry.channels.push_back(channel);
+            channelEnd = channelStart + headerLength + dataLength;
+            if (image) {
+                channelStart = channelEnd;
+            }
+        }
+        m_frames.push_back(std::move(entry));
+        frameStart = channelEnd + trailingBlocks;
+    }
+}
+
+void GeneralWaveFile::BuildFrames(WDDocument& document, WDSampleStorage storage) {
+    document.info = info;
+    document.frames.clear();
+
+    const uint8_t hDivisions = HeaderByte(kHDivisions);
+    const uint8_t hPointsPerDiv = HeaderByte(kHPointsPerDiv);
+    const uint8_t vPointsPerDiv = HeaderByte(kVPointsPerDiv);
+    for (const FrameEntry& entry : m_frames) {
+        WDFrame frame;
+        frame.number = static_cast<int32_t>(ReadUint32(m_buffer.data() + entry.block + kFrameNumber));
+        frame.imageSize = entry.imageSize;
+        frame.image = entry.image;
+        frame.palette = entry.palette;
+        frame.paletteGroups = entry.paletteGroups;
+        frame.paletteFormat = entry.paletteFormat;
+        for (const ChannelEntry& source : entry.channels) {
+            const uint8_t* block = m_buffer.data() + source.block;
+            WDChannelSetting setting;
+            setting.index = static_cast<int8_t>(block[kChannelIndex]);
+            setting.name = FormatInt("CH%lld", static_cast<long long>(setting.index) + 1);
+            const uint64_t timePerDiv = ReadUint64(block + kChannelTimePerDiv);
+            // Screen time over the samples across the screen (half the amount).
+            setting.samplePeriod =
+                static_cast<double>(hDivisions * timePerDiv) / static_cast<double>(source.amount >> 1);
+            setting.voltsPerCode = static_cast<double>(ReadUint64(block + kChannelVoltsPerDiv)) /
+                                   static_cast<double>(vPointsPerDiv);
+            setting.timePerDiv = timePerDiv;
+            setting.hPointsPerDiv = hPointsPerDiv;
+            setting.vPointsPerDiv = vPointsPerDiv;
+            setting.zeroCode = ReadUint16(block + kChannelZeroCode);
+            setting.position = static_cast<int16_t>(ReadUint16(block + kChannelPosition));
+            setting.voltsPerDiv = ReadUint64(block + kChannelVoltsPerDiv);
+            setting.scaleRatio = 1.0f;
+            setting.inverted = block[kChannelPolarity] == 1;
+            setting.probeExponent = static_cast<int8_t>(block[kChannelProbe]);
+
+            WDChannel channel;
+            channel.SetSetting(setting, storage);
+            channel.SetSamples(source.codes, std::min(kMaxCodesPerChannel, source.amount / 2));
+            frame.channels.push_back(std::move(channel));
+        }
+        document.frames.push_back(std::move(frame));
+    }
+}
+
+void GeneralWaveFile::DescribeFrame(std::vector<WFileInfoRow>& rows, int32_t frameNumber) {
+    if (frameNumber < 0 || static_cast<size_t>(frameNumber) >= m_frames.size()) {
+        return;
+    }
+    rows.clear();
+    const long long dataCount =
+        static_cast<long long>(HeaderByte(kHPointsPerDiv)) * static_cast<long long>(HeaderByte(kHDivisions));
+    for (const ChannelEntry& channel : m_frames[static_cast<size_t>(frameNumber)].channels) {
+        const uint8_t* block = m_buffer.data() + channel.block;
+        const std::string prefix =
+            FormatInt("CH%lld_", static_cast<long long>(static_cast<int8_t>(block[kChannelIndex])) + 1);
+        const int probe = static_cast<int8_t>(block[kChannelProbe]);
+        rows.push_back({prefix + LoadString(172), LoadString(block[kChannelPolarity] == 1 ? 174 : 173)});
+        rows.push_back({prefix + LoadString(177), Format("%gX", std::pow(10.0, static_cast<double>(probe)))});
+        rows.push_back({prefix + LoadString(178),
+                        VoltageText(static_cast<int64_t>(ReadUint64(block + kChannelVoltsPerDiv)))});
+        rows.push_back({prefix + LoadString(179), TimeText(ReadUint64(block + kChannelTimePerDiv))});
+        rows.push_back({prefix + LoadString(180), FormatInt("%lld", dataCount)});
+    }
+}
+
+} // namespace wf

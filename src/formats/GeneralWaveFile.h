@@ -1,0 +1,62 @@
+#pragma once
+
+#include "model/WFileParser.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace wf {
+
+// Reads the general wave files (".uwr", ".wf", ".wfr"): a 96-byte header tagged "DSOW" followed by "FRMD"
+// frame blocks of "CHAD" channel blocks. Data kind 0 (original data) is accepted without frames, kind 1
+// carries int16 codes per channel, kind 2 a run-length coded screen image and colour table per frame.
+// Channels in Borrow storage and the screen-image fields of frames point into this parser's read buffer.
+class GeneralWaveFile : public WFileParser {
+public:
+    static constexpr size_t kHeaderSize = 96;
+
+    explicit GeneralWaveFile(UserMessages& messages) : WFileParser(messages) {}
+
+    WFileResult Open(const std::string& path) override;
+    void BuildFrames(WDDocument& document, WDSampleStorage storage) override;
+
+    // Five rows per channel of the frame at that position in the frame table; a position outside the table
+    // leaves the rows as they are.
+    void DescribeFrame(std::vector<WFileInfoRow>& rows, int32_t frameNumber) override;
+
+private:
+    struct ChannelEntry {
+        size_t block = 0;               // offset of the channel block in the read buffer
+        const int16_t* codes = nullptr; // kind 1: the channel's codes; null for kind 2
+        uint32_t amount = 0;            // kind 1: data bytes; kind 2: points across the screen
+    };
+
+    struct FrameEntry {
+        size_t block = 0; // offset of the frame block in the read buffer
+        std::vector<ChannelEntry> channels;
+        uint32_t imageSize = 0;
+        ByteView image;
+        ByteView palette;
+        uint8_t paletteGroups = 4;
+        uint8_t paletteFormat = 0;
+    };
+
+    void WalkFrames();
+    bool InBuffer(uint64_t offset, uint64_t length) const;
+    const int16_t* CodesAt(size_t offset, uint32_t bytes);
+
+    uint8_t HeaderByte(size_t offset) const { return m_header[offset]; }
+    uint16_t HeaderUint16(size_t offset) const;
+    int32_t HeaderInt32(size_t offset) const;
+
+    std::array<uint8_t, kHeaderSize> m_header{};
+    std::vector<uint8_t> m_buffer; // everything after the header
+    std::vector<FrameEntry> m_frames;
+    // Codes whose place in the file is not 2-byte aligned, copied once so they can be read as int16.
+    std::vector<std::vector<int16_t>> m_realignedCodes;
+};
+
+} // namespace wf
