@@ -1,0 +1,158 @@
+#include "platform/Language.h"
+#include "platform/StringTable.h"
+#include "platform/StringTableData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Restores the process-wide language after a test that changes it.
+class LanguageGuard {
+public:
+    LanguageGuard() : m_saved(UiLanguage()) {}
+    ~LanguageGuard() { SetUiLanguage(m_saved); }
+    LanguageGuard(const LanguageGuard&) = delete;
+    LanguageGuard& operator=(const LanguageGuard&) = delete;
+
+private:
+    uint16_t m_saved;
+};
+
+struct KnownString {
+    int id;
+    const char* english;
+    const char* chinese;
+};
+
+// A sample from every group of the table, including texts whose exact spacing matters.
+const KnownString kKnown[] = {
+    {1, "Freq range", "频率范围"},
+    {6, "Export file ok!", "导出成功！"},
+    {9, "Sample Rate", "采样率"},
+    {10, "Waveform data is error!", "波形数据错误！"},
+    {11, "Data error,  FFT disabled!", "数据错误，无法进行FFT！"},
+    {100, "OLE initialization failed.  Make sure that the OLE libraries are the correct version.",
+     "OLE initialization failed.  Make sure that the OLE libraries are the correct version."},
+    {101, "Open(&N) \tCtrl+O", "打开(&N) \tCtrl+O"},
+    {104, "Exit(&X)", "退出(&X)"},
+    {115, "Version:", "版本："},
+    {116, "Incorrect file!", "文件不正确！"},
+    {118, "Freq high", "上限"},
+    {121, "Data source(Device type)", "数据来源（设备型号）"},
+    {129, "Original data", "原始数据"},
+    {130, "Screen data", "屏幕数据"},
+    {131, "Acquire type", "获取方式"},
+    {135, "High resolution", "高分辨率"},
+    {154, "Rise-fall", "上升下降"},
+    {166, "Trigger voltage", "触发电平"},
+    {174, "Invert", "反相"},
+    {180, "Data count", "数据点数"},
+    {181, "Cur frame info", "当前帧信息"},
+    {185, "Vol/div: ", "伏/格: "},
+    {188, "Time/div:", "时间/格:"},
+    {193, "[Wave replay] ", "[波形回放] "},
+    {194, "[Wave analysis] ", "[波形分析] "},
+    {195, "Measure", "测量"},
+    {196, "Freq", "频率"},
+    {206, "Channel ID", "通道号"},
+    {213, "VMax", "最大值"},
+    {223, "Burst_PW", "面积"},
+    {224, "Out of range", "超出范围"},
+    {32773, "Load new waveform file!\nOpen", "装载新的波形文件！\n打开"},
+    {33009, "Play stop! \nStop", "停止播放！\n停止"},
+    {57344, "Scopeline", "Scopeline"},
+    {57345, "Ready", "就绪"},
+    {61001, "Cannot open the file \"%1\".\n%2", "无法打开文件“%1”。\n%2"},
+    {61713, "Enter a number.", "请输入一个数字。"},
+};
+
+TEST(StringTableTest, KnownTextsInBothLanguages) {
+    for (const auto& s : kKnown) {
+        SCOPED_TRACE(s.id);
+        EXPECT_TRUE(HasString(s.id));
+        EXPECT_EQ(LoadString(s.id, kLangEnglish), s.english);
+        EXPECT_EQ(LoadString(s.id, kLangChineseSimplified), s.chinese);
+    }
+}
+
+TEST(StringTableTest, EveryIdTheProgramUsesIsPresent) {
+    std::vector<int> ids = {1,   3,   4,   6,   7,   8,   9,   10,  11,  100, 101, 102, 103,   104,   105,
+                            115, 116, 118, 119, 120, 121, 126, 127, 128, 129, 130, 306, 57344, 57345, 61713};
+    for (int id = 131; id <= 224; ++id) {
+        if (id != 155 && id != 187) { // not used by the program
+            ids.push_back(id);
+        }
+    }
+    for (int id : {32773, 32774, 32965, 32966, 32967, 32968, 32969, 32970, 32971, 32972, 32973, 32974, 32976,
+                   32977, 32980, 33008, 33009, 33010, 33023}) {
+        ids.push_back(id); // status-bar prompts and tooltips of the commands
+    }
+    for (int id : ids) {
+        EXPECT_TRUE(HasString(id)) << id;
+    }
+    EXPECT_FALSE(HasString(2));
+    EXPECT_EQ(LoadString(2, kLangEnglish), "");
+}
+
+// Every data row of the table file: a decimal id, an English and a Chinese text, both non-empty; ids unique
+// and ascending so the file stays easy to review.
+TEST(StringTableTest, EveryRowHasBothTexts) {
+    std::istringstream in(kStringTableTsv);
+    std::string line;
+    std::set<long> seen;
+    long previous = -1;
+    int rows = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        SCOPED_TRACE(line);
+        ++rows;
+        const size_t tab1 = line.find('\t');
+        ASSERT_NE(tab1, std::string::npos);
+        const size_t tab2 = line.find('\t', tab1 + 1);
+        ASSERT_NE(tab2, std::string::npos);
+        EXPECT_EQ(line.find('\t', tab2 + 1), std::string::npos) << "more than three columns";
+        const std::string idText = line.substr(0, tab1);
+        ASSERT_FALSE(idText.empty());
+        EXPECT_EQ(idText.find_first_not_of("0123456789"), std::string::npos);
+        const long id = std::stol(idText);
+        EXPECT_TRUE(seen.insert(id).second) << "duplicate id";
+        EXPECT_GT(id, previous) << "ids out of order";
+        previous = id;
+        EXPECT_GT(tab2, tab1 + 1) << "empty English text";
+        EXPECT_GT(line.size(), tab2 + 1) << "empty Chinese text";
+        EXPECT_FALSE(LoadString(static_cast<int>(id), kLangEnglish).empty());
+        EXPECT_FALSE(LoadString(static_cast<int>(id), kLangChineseSimplified).empty());
+    }
+    EXPECT_GT(rows, 100);
+}
+
+TEST(StringTableTest, LoadStringFollowsTheUiLanguage) {
+    LanguageGuard guard;
+    struct Case {
+        uint16_t language;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, "Incorrect file!"},
+        {kLangEnglish, "Incorrect file!"},
+        {kLangChineseSimplified, "文件不正确！"},
+        {1046, "Incorrect file!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        SetUiLanguage(c.language);
+        EXPECT_EQ(LoadString(116), c.expected);
+    }
+    SetUiLanguage(kLangChineseSimplified);
+    EXPECT_EQ(LoadString(99999), "");
+}
+
+} // namespace
