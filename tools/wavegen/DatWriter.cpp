@@ -1,0 +1,125 @@
+#include "wavegen/DatWriter.h"
+
+#include "wavegen/Signals.h"
+#include "wavegen/WaveGen.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstring>
+
+namespace wavegen {
+
+namespace {
+
+constexpr size_t kHeaderSize = 142;
+constexpr size_t kModelSize = 84;
+
+uint32_t FloatBits(float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+} // namespace
+
+std::string DatBytes(const DatDescription& d) {
+    ByteWriter out;
+    out.FixedText(d.tag, 4);
+    out.Zeros(2);
+    out.I16(d.channelIndex);
+    out.I16(d.hDivisions);
+    out.I16(d.vDivisions);
+    out.I16(d.hPointsPerDiv);
+    out.I16(d.vPointsPerDiv);
+    out.Zeros(2);
+    out.U64(d.voltsPerDiv);
+    out.I16(d.probeSetting);
+    out.Zeros(4);
+    out.U16(d.zeroCode);
+    out.I16(d.polarity);
+    out.Zeros(2);
+    out.U64(d.timePerDiv);
+    out.I32(d.position);
+    out.U32(FloatBits(d.lengthFactor));
+    out.I16(d.sampleRateCode);
+    out.Zeros(2);
+    out.FixedText(d.model, kModelSize);
+    for (int16_t code : d.codes) {
+        out.I16(code);
+    }
+    if (d.oddTrailingByte) {
+        out.U8(0x7F);
+    }
+    static_assert(kHeaderSize == 58 + kModelSize, "header layout");
+    return out.Take();
+}
+
+bool DatFromJson(const nlohmann::json& json, DatDescription& d, std::string& error) {
+    if (!json.is_object()) {
+        error = "a DAT description must be a JSON object";
+        return false;
+    }
+    try {
+        d.tag = json.value("tag", d.tag);
+        d.channelIndex = json.value("channelIndex", d.channelIndex);
+        d.hDivisions = json.value("hDivisions", d.hDivisions);
+        d.vDivisions = json.value("vDivisions", d.vDivisions);
+        d.hPointsPerDiv = json.value("hPointsPerDiv", d.hPointsPerDiv);
+        d.vPointsPerDiv = json.value("vPointsPerDiv", d.vPointsPerDiv);
+        d.voltsPerDiv = json.value("voltsPerDiv", d.voltsPerDiv);
+        d.probeSetting = json.value("probeSetting", d.probeSetting);
+        d.zeroCode = json.value("zeroCode", d.zeroCode);
+        d.polarity = json.value("polarity", d.polarity);
+        d.timePerDiv = json.value("timePerDiv", d.timePerDiv);
+        d.position = json.value("position", d.position);
+        d.lengthFactor = json.value("lengthFactor", d.lengthFactor);
+        d.sampleRateCode = json.value("sampleRateCode", d.sampleRateCode);
+        d.model = json.value("model", d.model);
+        d.oddTrailingByte = json.value("oddTrailingByte", d.oddTrailingByte);
+        if (json.contains("codes")) {
+            d.codes = json.at("codes").get<std::vector<int16_t>>();
+        } else if (json.contains("signal")) {
+            SignalSpec spec;
+            spec.count = 3500;
+            if (!SignalFromJson(json.at("signal"), spec, error)) {
+                return false;
+            }
+            d.codes = Generate(spec);
+        }
+    } catch (const nlohmann::json::exception& e) {
+        error = std::string("bad DAT description: ") + e.what();
+        return false;
+    }
+    return true;
+}
+
+bool DatJsonToBytes(const nlohmann::json& json, std::string& bytes, std::string& error) {
+    DatDescription description = SampleDatDescription();
+    description.codes.clear();
+    if (!DatFromJson(json, description, error)) {
+        return false;
+    }
+    if (description.codes.empty() && !json.contains("codes")) {
+        description.codes = SampleDatDescription().codes;
+    }
+    bytes = DatBytes(description);
+    return true;
+}
+
+DatDescription SampleDatDescription() {
+    DatDescription d;
+    SignalSpec spec;
+    spec.shape = Shape::Sine;
+    spec.count = 3500;
+    spec.periods = 5.0;
+    spec.amplitude = 75.0; // three divisions of 25 codes
+    spec.offset = 128.0;
+    d.codes = Generate(spec);
+    return d;
+}
+
+std::string SampleDatBytes() {
+    return DatBytes(SampleDatDescription());
+}
+
+} // namespace wavegen
