@@ -77,11 +77,15 @@ typedef struct MeasureScale {
     int16_t constant255;
 } MeasureScale;
 
+/* ExtractSegment.reserved of a Data_X_Process destination: one sample per display point (0), or min/max
+ * pairs per two display points (1) when the record has more samples than points. */
+enum { QSD_EXTRACT_SAMPLES = 0, QSD_EXTRACT_ENVELOPE = 1 };
+
 typedef struct ExtractSegment {
     int16_t* points;
     int32_t count;
-    int32_t constant300;
-    int32_t reserved;
+    int32_t constant300;      /* always 300; not interpreted */
+    int32_t reserved;         /* QSD_EXTRACT_* */
     uint64_t nsPerDiv;        /* nanoseconds per division */
     uint16_t samplesPerPoint; /* source only */
 } ExtractSegment;

@@ -1,0 +1,95 @@
+#include "dsplib/extract/Resample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace qsd {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kHalfTaps = 16;       // kernel reaches 16 samples to each side
+constexpr double kKaiserBeta = 8.0; // side lobes near -80 dB; the pass band is flat to 1e-5 up to 0.25 fs
+
+// Point `point`'s sample position times pointCount: its integer part and fraction come from one division.
+int64_t PositionNumerator(int32_t point, int32_t sourceCount) {
+    return static_cast<int64_t>(point) * sourceCount;
+}
+
+// Modified Bessel function of the first kind, order 0, by its power series (converges fast for x <= 2 beta).
+double BesselI0(double x) {
+    const double quarterSquare = x * x / 4.0;
+    double term = 1.0;
+    double sum = 1.0;
+    for (int k = 1; k < 64 && term > sum * 1e-17; ++k) {
+        term *= quarterSquare / (static_cast<double>(k) * k);
+        sum += term;
+    }
+    return sum;
+}
+
+double KaiserSincTap(double offset) {
+    const double ratio = offset / kHalfTaps;
+    if (std::fabs(ratio) >= 1.0) {
+        return 0.0;
+    }
+    static const double kNorm = BesselI0(kKaiserBeta);
+    const double window = BesselI0(kKaiserBeta * std::sqrt(1.0 - ratio * ratio)) / kNorm;
+    const double arg = kPi * offset;
+    return std::sin(arg) / arg * window;
+}
+
+int16_t ToCode(double value) {
+    const double clamped =
+        std::clamp(std::round(value), static_cast<double>(std::numeric_limits<int16_t>::min()),
+                   static_cast<double>(std::numeric_limits<int16_t>::max()));
+    return static_cast<int16_t>(clamped);
+}
+
+} // namespace
+
+void DecimateSamples(const int16_t* source, int32_t sourceCount, int16_t* points, int32_t pointCount) {
+    for (int32_t i = 0; i < pointCount; ++i) {
+        points[i] = source[PositionNumerator(i, sourceCount) / pointCount];
+    }
+}
+
+void DecimateEnvelope(const int16_t* source, int32_t sourceCount, int16_t* points, int32_t pointCount) {
+    for (int32_t i = 0; i + 1 < pointCount; i += 2) {
+        const int64_t begin = PositionNumerator(i, sourceCount) / pointCount;
+        const int64_t end =
+            std::min<int64_t>(PositionNumerator(i + 2, sourceCount) / pointCount, sourceCount);
+        const auto [low, high] = std::minmax_element(source + begin, source + end);
+        points[i] = low < high ? *low : *high;
+        points[i + 1] = low < high ? *high : *low;
+    }
+    if (pointCount % 2 != 0) {
+        const int32_t last = pointCount - 1;
+        points[last] = source[PositionNumerator(last, sourceCount) / pointCount];
+    }
+}
+
+void InterpolateSinc(const int16_t* source, int32_t sourceCount, int16_t* points, int32_t pointCount) {
+    for (int32_t i = 0; i < pointCount; ++i) {
+        const int64_t numerator = PositionNumerator(i, sourceCount);
+        const int64_t base = numerator / pointCount;
+        const int64_t remainder = numerator % pointCount;
+        if (remainder == 0) {
+            points[i] = source[base];
+            continue;
+        }
+        const double fraction = static_cast<double>(remainder) / pointCount;
+        double sum = 0.0;
+        double weights = 0.0;
+        for (int64_t j = base - kHalfTaps + 1; j <= base + kHalfTaps; ++j) {
+            const double tap = KaiserSincTap(static_cast<double>(base - j) + fraction);
+            const int64_t index = std::clamp<int64_t>(j, 0, sourceCount - 1);
+            sum += tap * source[index];
+            weights += tap;
+        }
+        points[i] = ToCode(sum / weights);
+    }
+}
+
+} // namespace qsd

@@ -1,0 +1,10 @@
+#include "dsplib/math/MathState.h"
+
+namespace qsd {
+
+MathState& TheMathState() {
+    static MathState state;
+    return state;
+}
+
+} // namespace qsd

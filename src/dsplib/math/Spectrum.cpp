@@ -1,0 +1,87 @@
+#include "dsplib/math/Spectrum.h"
+
+#include "dsplib/qsd_dsp.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qsd {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct CosineTerms {
+    double a0, a1, a2;
+};
+
+bool TermsOf(int32_t window, CosineTerms& terms) {
+    switch (window) {
+    case QSD_WINDOW_HAMMING:
+        terms = {0.54, 0.46, 0.0};
+        return true;
+    case QSD_WINDOW_BLACKMAN:
+        terms = {0.42, 0.5, 0.08};
+        return true;
+    case QSD_WINDOW_RECTANGLE:
+        terms = {1.0, 0.0, 0.0};
+        return true;
+    case QSD_WINDOW_HANNING:
+        terms = {0.5, 0.5, 0.0};
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::vector<double> MakeSpectrumWindow(int32_t window, int length) {
+    CosineTerms terms{};
+    if (!TermsOf(window, terms) || length < 1) {
+        return {};
+    }
+    if (length == 1) {
+        return {1.0};
+    }
+    std::vector<double> weights(static_cast<size_t>(length));
+    for (int n = 0; n < length; ++n) {
+        const double phase = 2.0 * kPi * n / length;
+        weights[static_cast<size_t>(n)] =
+            terms.a0 - terms.a1 * std::cos(phase) + terms.a2 * std::cos(2.0 * phase);
+    }
+    return weights;
+}
+
+bool RmsSpectrum(const int16_t* codes, int32_t count, int32_t zeroCode, double voltsPerCode, int32_t window,
+                 FftPlanCache::Plan& plan, std::vector<double>& rmsVolts) {
+    const int length = plan.Length();
+    const int present = std::min(count, length);
+    if (codes == nullptr || present < 1) {
+        return false;
+    }
+    const std::vector<double> weights = MakeSpectrumWindow(window, present);
+    if (weights.empty()) {
+        return false;
+    }
+    double weightSum = 0.0;
+    float* input = plan.Input();
+    for (int n = 0; n < present; ++n) {
+        const double volts = (static_cast<double>(codes[n]) - zeroCode) * voltsPerCode;
+        input[n] = static_cast<float>(volts * weights[static_cast<size_t>(n)]);
+        weightSum += weights[static_cast<size_t>(n)];
+    }
+    std::fill(input + present, input + length, 0.0f);
+    plan.Execute();
+
+    const std::complex<float>* bins = plan.Output();
+    rmsVolts.assign(static_cast<size_t>(length / 2), 0.0);
+    for (int k = 0; k < length / 2; ++k) {
+        const double magnitude = std::abs(std::complex<double>(bins[k]));
+        rmsVolts[static_cast<size_t>(k)] =
+            k == 0 ? magnitude / weightSum : std::sqrt(2.0) * magnitude / weightSum;
+    }
+    return true;
+}
+
+} // namespace qsd
