@@ -1,0 +1,29 @@
+#pragma once
+
+#include "render/MemoryDC.h"
+
+#include <memory>
+
+// One memory device context with a bitmap of its own, compatible with a window. A new bitmap is black.
+// When the window has no context the surface stays without a context; when the bitmap cannot be made
+// (a size of zero or less, or too large) it keeps a context without a bitmap, which draws nothing.
+class CompatibleMemoryDC : public MemoryDC {
+public:
+    CompatibleMemoryDC() = default;
+    ~CompatibleMemoryDC() override;
+    CompatibleMemoryDC(const CompatibleMemoryDC&) = delete;
+    CompatibleMemoryDC& operator=(const CompatibleMemoryDC&) = delete;
+
+    gdi::DC* Create(WindowHost* window, gdi::Size size) override;
+    void Release() override;
+    gdi::DC* GetContext() override { return m_context.get(); }
+    gdi::Size GetSize() override { return {m_width, m_height}; }
+    gdi::Bitmap* GetBitmap() override { return m_bitmap.get(); }
+
+private:
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    std::unique_ptr<gdi::DC> m_context;
+    std::unique_ptr<gdi::Bitmap> m_bitmap;
+    gdi::Bitmap* m_previousBitmap = nullptr; // what the context held before ours
+};
