@@ -1,0 +1,115 @@
+#include "wavegen/Signals.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace wavegen {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586476925286766559;
+
+bool IsEndMarker(long code) {
+    return code == -1 || code == 0 || code == 255 || code == 2047;
+}
+
+// The level of the shape at one position of its period (fraction in [0, 1)), relative to the offset.
+double PeriodicLevel(const SignalSpec& spec, double cycle) {
+    const double fraction = cycle - std::floor(cycle);
+    switch (spec.shape) {
+    case Shape::Sine:
+        return spec.amplitude * std::sin(kTwoPi * cycle);
+    case Shape::Square:
+        return fraction < spec.duty ? spec.amplitude : -spec.amplitude;
+    case Shape::Pulse:
+        return fraction < spec.duty ? spec.amplitude : 0.0;
+    case Shape::Noise:
+        break;
+    }
+    return 0.0;
+}
+
+int16_t ToCode(double value, double offset, bool avoidEndMarkers) {
+    long code = std::lround(std::clamp(value, -32768.0, 32767.0));
+    if (avoidEndMarkers && IsEndMarker(code)) {
+        code += value < offset ? 1 : -1;
+        if (IsEndMarker(code)) { // -1 stepping up reaches 0: step away instead
+            code -= 2;
+        }
+    }
+    return static_cast<int16_t>(code);
+}
+
+} // namespace
+
+std::vector<int16_t> Generate(const SignalSpec& spec) {
+    std::vector<int16_t> codes;
+    codes.reserve(spec.count);
+    std::mt19937 random(spec.seed);
+    const double cyclesPerCode = spec.count == 0 ? 0.0 : spec.periods / static_cast<double>(spec.count);
+    for (uint32_t i = 0; i < spec.count; ++i) {
+        double level = 0.0;
+        if (spec.shape == Shape::Noise) {
+            // Drawn from the generator's raw output so the values are the same with every standard library.
+            const double unit = static_cast<double>(random()) / 4294967295.0;
+            level = spec.amplitude * (2.0 * unit - 1.0);
+        } else {
+            level = PeriodicLevel(spec, spec.phase / kTwoPi + cyclesPerCode * static_cast<double>(i));
+        }
+        codes.push_back(ToCode(spec.offset + level, spec.offset, spec.avoidEndMarkers));
+    }
+    return codes;
+}
+
+std::vector<std::vector<int16_t>> GenerateFrames(const SignalSpec& spec, uint32_t frames, double phaseStep) {
+    std::vector<std::vector<int16_t>> result;
+    result.reserve(frames);
+    for (uint32_t k = 0; k < frames; ++k) {
+        SignalSpec frame = spec;
+        frame.phase = spec.phase + phaseStep * static_cast<double>(k);
+        frame.seed = spec.seed + k;
+        result.push_back(Generate(frame));
+    }
+    return result;
+}
+
+bool SignalFromJson(const nlohmann::json& json, SignalSpec& spec, std::string& error) {
+    if (!json.is_object()) {
+        error = "a signal must be a JSON object";
+        return false;
+    }
+    try {
+        if (json.contains("shape")) {
+            const std::string shape = json.at("shape").get<std::string>();
+            if (shape == "sine") {
+                spec.shape = Shape::Sine;
+            } else if (shape == "square") {
+                spec.shape = Shape::Square;
+            } else if (shape == "pulse") {
+                spec.shape = Shape::Pulse;
+            } else if (shape == "noise") {
+                spec.shape = Shape::Noise;
+            } else {
+                error = "unknown signal shape \"" + shape + "\"";
+                return false;
+            }
+        }
+        spec.count = json.value("count", spec.count);
+        spec.periods = json.value("periods", spec.periods);
+        spec.amplitude = json.value("amplitude", spec.amplitude);
+        spec.offset = json.value("offset", spec.offset);
+        spec.phase = json.value("phase", spec.phase);
+        spec.duty = json.value("duty", spec.duty);
+        spec.seed = json.value("seed", spec.seed);
+        spec.avoidEndMarkers = json.value("avoidEndMarkers", spec.avoidEndMarkers);
+    } catch (const nlohmann::json::exception& e) {
+        error = std::string("bad signal: ") + e.what();
+        return false;
+    }
+    return true;
+}
+
+} // namespace wavegen

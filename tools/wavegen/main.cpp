@@ -1,0 +1,104 @@
+// scopeline-wavegen: writes a synthetic waveform file from a JSON description, or a realistic sample.
+//
+//   scopeline-wavegen DESCRIPTION.json OUTPUT
+//   scopeline-wavegen --sample OUTPUT
+//
+// The format follows the output's extension (letter case ignored); see README.md for the descriptions.
+
+#include "wavegen/SavWriter.h"
+#include "wavegen/WaveGen.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One row per file format: the output extension, the JSON writer and the sample writer.
+struct Format {
+    const char* extension;
+    wavegen::JsonToBytes fromJson;
+    wavegen::SampleBytes sample;
+};
+
+const Format kFormats[] = {
+    {"sav", &wavegen::SavJsonToBytes, &wavegen::SampleSavBytes},
+    {"rec", &wavegen::SavJsonToBytes, &wavegen::SampleSavBytes},
+};
+
+std::string LowerExtension(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return {};
+    }
+    std::string extension = path.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+const Format* FormatFor(const std::string& path) {
+    const std::string extension = LowerExtension(path);
+    for (const Format& format : kFormats) {
+        if (extension == format.extension) {
+            return &format;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Writes synthetic oscilloscope waveform files."};
+    std::vector<std::string> files;
+    bool sample = false;
+    app.add_flag("--sample", sample, "write a realistic multi-channel sample instead of a description");
+    app.add_option("files", files, "DESCRIPTION.json OUTPUT, or OUTPUT with --sample")->required();
+    CLI11_PARSE(app, argc, argv);
+
+    if (files.size() != (sample ? 1u : 2u)) {
+        std::cerr << app.help();
+        return 2;
+    }
+    const std::string description = sample ? std::string() : files[0];
+    const std::string output = files.back();
+    const Format* format = FormatFor(output);
+    if (format == nullptr) {
+        std::cerr << "scopeline-wavegen: no writer for the extension of " << output << "\n";
+        return 2;
+    }
+
+    std::string bytes;
+    std::string error;
+    if (sample) {
+        bytes = format->sample();
+    } else {
+        std::ifstream in(description);
+        if (!in) {
+            std::cerr << "scopeline-wavegen: cannot read " << description << "\n";
+            return 1;
+        }
+        const nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
+        if (json.is_discarded()) {
+            std::cerr << "scopeline-wavegen: " << description << " is not valid JSON\n";
+            return 1;
+        }
+        if (!format->fromJson(json, bytes, error)) {
+            std::cerr << "scopeline-wavegen: " << description << ": " << error << "\n";
+            return 1;
+        }
+    }
+    if (!wavegen::WriteFileBytes(output, bytes, error)) {
+        std::cerr << "scopeline-wavegen: " << error << "\n";
+        return 1;
+    }
+    return 0;
+}
