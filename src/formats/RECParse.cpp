@@ -1,0 +1,296 @@
+#include "formats/RECParse.h"
+
+#include "formats/ModelName.h"
+#include "model/FileLoader.h"
+#include "platform/File.h"
+#include "platform/StringTable.h"
+#include "units/ValueText.h"
+
+#include <initializer_list>
+#include <strings.h>
+
+namespace {
+
+// Little-endian unsigned field of `size` bytes at `offset` of a fixed block; bytes beyond the block read
+// as 0, so a wrong offset can never read outside it.
+template <size_t N> uint64_t Field(const std::array<uint8_t, N>& block, size_t offset, size_t size) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < size && offset + i < N; ++i) {
+        value |= static_cast<uint64_t>(block[offset + i]) << (8 * i);
+    }
+    return value;
+}
+
+template <size_t N> uint8_t U8(const std::array<uint8_t, N>& block, size_t offset) {
+    return static_cast<uint8_t>(Field(block, offset, 1));
+}
+template <size_t N> uint16_t U16(const std::array<uint8_t, N>& block, size_t offset) {
+    return static_cast<uint16_t>(Field(block, offset, 2));
+}
+template <size_t N> uint32_t U32(const std::array<uint8_t, N>& block, size_t offset) {
+    return static_cast<uint32_t>(Field(block, offset, 4));
+}
+template <size_t N> uint64_t U64(const std::array<uint8_t, N>& block, size_t offset) {
+    return Field(block, offset, 8);
+}
+
+// Offsets inside the file header.
+constexpr size_t kMagicOffset = 0;
+constexpr size_t kModelOffset = 10;
+constexpr size_t kModelSize = 10;
+constexpr size_t kHPointsOffset = 37;
+constexpr size_t kVPointsOffset = 39;
+constexpr size_t kHDivisionsOffset = 41;
+constexpr size_t kVDivisionsOffset = 43;
+constexpr size_t kFrameCountOffset = 45;
+constexpr size_t kOriginalDataOffset = 47;
+constexpr size_t kDoubledCodesOffset = 58;
+constexpr uint16_t kMagic = 0x55AA;
+
+// Offsets inside a frame header.
+constexpr size_t kAcquireTypeOffset = 0;
+constexpr size_t kTriggerModeOffset = 2;
+constexpr size_t kTriggerSourceOffset = 3;
+constexpr size_t kTriggerTypeOffset = 12;
+constexpr size_t kTriggerCouplingOffset = 13;
+constexpr size_t kEdgePolarityOffset = 14;
+constexpr size_t kPulsePolarityOffset = 23;
+constexpr size_t kPulseConditionOffset = 24;
+constexpr size_t kVideoStandardOffset = 25;
+constexpr size_t kVideoSyncOffset = 26;
+constexpr size_t kTriggerVoltageOffset = 29;
+constexpr size_t kChannelCountOffset = 37;
+constexpr uint8_t kNotRecorded = 0xFF;
+
+// Offsets inside a channel record.
+constexpr size_t kIndexOffset = 0;
+constexpr size_t kCouplingOffset = 1;
+constexpr size_t kBandLimitOffset = 2;
+constexpr size_t kProbeOffset = 11;
+constexpr size_t kPolarityOffset = 12;
+constexpr size_t kZeroCodeOffset = 13;
+constexpr size_t kVoltsPerDivOffset = 15;
+constexpr size_t kTimePerDivOffset = 31;
+constexpr size_t kSamplePeriodOffset = 39;
+constexpr size_t kCodeCountOffset = 47;
+constexpr size_t kPositionOffset = 51;
+
+// The string-table text of a code, or the empty text for a code outside the list.
+std::string TextOf(uint8_t code, std::initializer_list<int> stringIds) {
+    return code < stringIds.size() ? LoadString(*(stringIds.begin() + code)) : std::string();
+}
+
+// A fixed text of a code (texts that are the same in every language), or the empty text.
+std::string LiteralOf(uint8_t code, std::initializer_list<const char*> texts) {
+    return code < texts.size() ? std::string(*(texts.begin() + code)) : std::string();
+}
+
+// Below 3 mV/div (whole millivolts, from a single-precision division) the instrument always limits the
+// bandwidth to 20 MHz, whatever the record says.
+std::string BandLimitText(uint64_t voltsPerDivUv, uint8_t bandLimit) {
+    if (static_cast<float>(voltsPerDivUv) / 1000.0f < 3.0f) {
+        return "20MHz";
+    }
+    return bandLimit == 0 ? LoadString(176) : bandLimit == 1 ? std::string("20MHz") : std::string();
+}
+
+// The file stores the codes little-endian; on a big-endian host they are turned around after reading.
+void CodesFromLittleEndian(std::vector<int16_t>& codes) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    for (int16_t& code : codes) {
+        const auto u = static_cast<uint16_t>(code);
+        code = static_cast<int16_t>(static_cast<uint16_t>((u >> 8) | (u << 8)));
+    }
+#else
+    (void)codes;
+#endif
+}
+
+} // namespace
+
+WFileResult RECParse::Open(const std::string& path) {
+    File file(&Messages());
+    if (!file.Open(path, File::Mode::Read)) {
+        return WFileResult::OpenFailed;
+    }
+    const std::optional<uint64_t> length = file.Length();
+    if (!length) {
+        return WFileResult::OpenFailed;
+    }
+    uint64_t consumed = 0;
+    // Reads into a zeroed block; the end of the file leaves the rest of it 0.
+    auto read = [&](void* buffer, size_t size) {
+        const std::optional<size_t> got = file.Read(buffer, size);
+        if (got) {
+            consumed += *got;
+        }
+        return got.has_value();
+    };
+
+    m_frames.clear();
+    m_header.fill(0);
+    if (!read(m_header.data(), m_header.size())) {
+        return WFileResult::OpenFailed;
+    }
+    if (U16(m_header, kMagicOffset) != kMagic) {
+        return WFileResult::WrongFormat;
+    }
+    info.fileType = FindExtension(path);
+
+    std::string model = DecodeModelName(m_header.data() + kModelOffset, kModelSize);
+    if (model == "7100Z-LAB") {
+        model = "QSD" + model;
+    }
+
+    const uint16_t frameCount = U16(m_header, kFrameCountOffset);
+    if (frameCount == 0) {
+        return WFileResult::DataError;
+    }
+    info.hDivisions = static_cast<int16_t>(U16(m_header, kHDivisionsOffset));
+    info.vDivisions = static_cast<int16_t>(U16(m_header, kVDivisionsOffset));
+    info.hPointsPerDiv = static_cast<int16_t>(U16(m_header, kHPointsOffset));
+    info.vPointsPerDiv = static_cast<int16_t>(U16(m_header, kVPointsOffset));
+    info.frameCount = frameCount;
+    info.isOriginalData = U8(m_header, kOriginalDataOffset) == 1;
+    info.deviceModel = model;
+    info.dsoType = DsoTypeOf(model);
+    info.filePath = path;
+    info.fileName = FileNameOf(path);
+    info.dataKind = ::strcasecmp(info.fileType.c_str(), "sav") == 0 ? 0 : 1;
+
+    // Recordings written with the doubled-codes flag store every code at twice its scale; only the
+    // instrument's own upper-case ".REC" files use it.
+    const bool halveCodes = info.fileType == "REC" && U8(m_header, kDoubledCodesOffset) == 1;
+
+    // Entries are added as they are read, so a file announcing many frames it does not hold costs nothing
+    // before the first missing frame header ends the walk.
+    m_frames.reserve(frameCount);
+    for (uint16_t i = 0; i < frameCount; ++i) {
+        m_frames.emplace_back();
+        FrameEntry& frame = m_frames.back();
+        frame.position = i;
+        if (!read(frame.header.data(), frame.header.size())) {
+            return WFileResult::OpenFailed;
+        }
+        const uint8_t channelCount = U8(frame.header, kChannelCountOffset);
+        if (channelCount == 0) {
+            return WFileResult::DataError;
+        }
+        frame.channels.resize(channelCount);
+        for (ChannelEntry& channel : frame.channels) {
+            if (!read(channel.record.data(), channel.record.size())) {
+                return WFileResult::OpenFailed;
+            }
+            const uint64_t count = U32(channel.record, kCodeCountOffset);
+            // The count comes from the file: never allocate more codes than the rest of the file can hold.
+            const uint64_t remaining = *length > consumed ? *length - consumed : 0;
+            if (count * sizeof(int16_t) > remaining) {
+                return WFileResult::DataError;
+            }
+            channel.codes.assign(static_cast<size_t>(count), 0);
+            if (!read(channel.codes.data(), channel.codes.size() * sizeof(int16_t))) {
+                return WFileResult::OpenFailed;
+            }
+            CodesFromLittleEndian(channel.codes);
+            if (halveCodes) {
+                for (int16_t& code : channel.codes) {
+                    code = static_cast<int16_t>(code / 2);
+                }
+            }
+        }
+    }
+    if (!file.Close()) {
+        return WFileResult::OpenFailed;
+    }
+    return WFileResult::Ok;
+}
+
+void RECParse::BuildFrames(WDDocument& document, WDSampleStorage storage) {
+    document.info = info;
+    document.frames.clear();
+    const uint16_t hPointsPerDiv = U16(m_header, kHPointsOffset);
+    const uint16_t vPointsPerDiv = U16(m_header, kVPointsOffset);
+    for (const FrameEntry& entry : m_frames) {
+        WDFrame frame;
+        frame.number = entry.position;
+        for (const ChannelEntry& source : entry.channels) {
+            const auto& record = source.record;
+            WDChannelSetting setting;
+            setting.index = U8(record, kIndexOffset);
+            setting.name = "CH" + std::to_string(setting.index + 1);
+            setting.samplePeriod = static_cast<double>(U64(record, kSamplePeriodOffset));
+            // A file without codes per division has no vertical scale; 0 keeps every derived voltage finite.
+            setting.voltsPerCode = vPointsPerDiv == 0 ? 0.0
+                                                      : static_cast<double>(U64(record, kVoltsPerDivOffset)) /
+                                                            static_cast<double>(vPointsPerDiv);
+            setting.timePerDiv = U64(record, kTimePerDivOffset);
+            setting.hPointsPerDiv = hPointsPerDiv;
+            setting.vPointsPerDiv = vPointsPerDiv;
+            setting.zeroCode = U16(record, kZeroCodeOffset);
+            setting.position = static_cast<int32_t>(U32(record, kPositionOffset));
+            setting.voltsPerDiv = U64(record, kVoltsPerDivOffset);
+            setting.scaleRatio = 1.0f;
+            setting.inverted = U8(record, kPolarityOffset) == 1;
+            setting.probeExponent = U8(record, kProbeOffset);
+
+            WDChannel channel;
+            channel.SetSetting(setting, storage);
+            channel.SetSamples(source.codes, -1);
+            frame.channels.push_back(std::move(channel));
+        }
+        NormaliseChannelScales(frame.channels);
+        document.frames.push_back(std::move(frame));
+    }
+}
+
+void RECParse::DescribeFrame(std::vector<WFileInfoRow>& rows, int32_t frameNumber) {
+    if (frameNumber < 0 || static_cast<size_t>(frameNumber) >= m_frames.size()) {
+        return;
+    }
+    const FrameEntry& frame = m_frames[static_cast<size_t>(frameNumber)];
+    const auto& header = frame.header;
+    rows.clear();
+    auto add = [&rows](std::string label, std::string value) {
+        rows.push_back(WFileInfoRow{std::move(label), std::move(value)});
+    };
+
+    add(LoadString(131), TextOf(U8(header, kAcquireTypeOffset), {132, 133, 134, 135}));
+    const uint8_t triggerType = U8(header, kTriggerTypeOffset);
+    add(LoadString(136), TextOf(triggerType, {137, 138, 139, 140}));
+    if (U8(header, kTriggerModeOffset) != kNotRecorded) {
+        add(LoadString(141), TextOf(U8(header, kTriggerModeOffset), {142, 143, 144}));
+    }
+    if (U8(header, kTriggerCouplingOffset) != kNotRecorded) {
+        add(LoadString(145), TextOf(U8(header, kTriggerCouplingOffset), {146, 147, 148, 149}));
+    }
+    add(LoadString(150), LiteralOf(U8(header, kTriggerSourceOffset),
+                                   {"CH1", "CH2", "CH3", "CH4", "Alter", "EXT", "EXT/5", "AC Line"}));
+    // Edge, Video, PulseWidth and Slope are 0..3; the edge rows also describe any trigger type the list
+    // does not know. Slope has no rows of its own.
+    if (triggerType == 0 || triggerType > 3) {
+        add(LoadString(151), TextOf(U8(header, kEdgePolarityOffset), {152, 153, 154}));
+    } else if (triggerType == 1) {
+        add(LoadString(160), LiteralOf(U8(header, kVideoStandardOffset), {"PAL", "NTSC"}));
+        add(LoadString(161), TextOf(U8(header, kVideoSyncOffset), {162, 163, 164, 165}));
+    } else if (triggerType == 2) {
+        add(LoadString(156), TextOf(U8(header, kPulsePolarityOffset), {157, 158}));
+        add(LoadString(159), LiteralOf(U8(header, kPulseConditionOffset), {"=", "<", ">", "!="}));
+    }
+    add(LoadString(166), VoltageText(static_cast<int64_t>(U64(header, kTriggerVoltageOffset))));
+    add(LoadString(167), std::to_string(U8(header, kChannelCountOffset)));
+
+    const bool halfCount = ::strcasecmp(info.fileType.c_str(), "rec") == 0;
+    for (const ChannelEntry& channel : frame.channels) {
+        const auto& record = channel.record;
+        const std::string prefix = "CH" + std::to_string(U8(record, kIndexOffset) + 1) + "_";
+        add(prefix + LoadString(168), TextOf(U8(record, kCouplingOffset), {169, 170, 171}));
+        add(prefix + LoadString(172), TextOf(U8(record, kPolarityOffset), {173, 174}));
+        const uint64_t voltsPerDiv = U64(record, kVoltsPerDivOffset);
+        add(prefix + LoadString(175), BandLimitText(voltsPerDiv, U8(record, kBandLimitOffset)));
+        add(prefix + LoadString(177), LiteralOf(U8(record, kProbeOffset), {"1X", "10X", "100X", "1000X"}));
+        add(prefix + LoadString(178), VoltageText(static_cast<int64_t>(voltsPerDiv)));
+        add(prefix + LoadString(179), TimeText(U64(record, kTimePerDivOffset)));
+        const uint32_t count = U32(record, kCodeCountOffset);
+        add(prefix + LoadString(180), std::to_string(halfCount ? count >> 1 : count));
+    }
+}

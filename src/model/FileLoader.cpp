@@ -1,0 +1,77 @@
+#include "model/FileLoader.h"
+
+#include "formats/RECParse.h"
+#include "platform/UserMessages.h"
+
+#include <initializer_list>
+#include <strings.h>
+#include <utility>
+
+namespace {
+
+constexpr int kIncorrectFileMessage = 116;
+constexpr int kDataErrorMessage = 10;
+
+bool IsOneOf(const std::string& extension, std::initializer_list<const char*> candidates) {
+    for (const char* candidate : candidates) {
+        if (::strcasecmp(extension.c_str(), candidate) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::string FindExtension(const std::string& path) {
+    const std::string name = FileNameOf(path);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+std::string FileNameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::unique_ptr<WFileParser> CreateParserFor(const std::string& extension, UserMessages& messages) {
+    if (IsOneOf(extension, {"sav", "rec"})) {
+        return std::make_unique<RECParse>(messages);
+    }
+    if (IsOneOf(extension, {"dat"})) {
+        return nullptr; // PENDING: dat::KQMWFileParser is wired in with the DAT parser.
+    }
+    if (IsOneOf(extension, {"uwr", "wf", "wfr"})) {
+        return nullptr; // PENDING: wf::GeneralWaveFile is wired in with the general wave file parser.
+    }
+    return nullptr;
+}
+
+bool LoadFile(LoadedWaveform& loaded, const std::string& path, bool asReplay, UserMessages& messages) {
+    std::unique_ptr<WFileParser> parser = CreateParserFor(FindExtension(path), messages);
+    if (!parser) {
+        return false;
+    }
+    // The previous parser stays alive until the new file has opened: a document whose channels borrow from
+    // it must never outlive it.
+    switch (parser->Open(path)) {
+    case WFileResult::Ok:
+        break;
+    case WFileResult::WrongFormat:
+        ShowMessageId(messages, kIncorrectFileMessage, std::nullopt, kMbOk | kMbIconExclamation);
+        return false;
+    case WFileResult::DataError:
+        ShowMessageId(messages, kDataErrorMessage, std::nullopt, kMbOk | kMbIconExclamation);
+        return false;
+    default:
+        return false; // the file layer has reported OpenFailed; the other results have no message
+    }
+    WDDocument document;
+    parser->BuildFrames(document, asReplay ? WDSampleStorage::Borrow : WDSampleStorage::Copy);
+    // The new document replaces the old one before the old parser goes, so nothing is ever left pointing
+    // into a destroyed parser.
+    loaded.document = std::move(document);
+    loaded.parser = std::move(parser);
+    loaded.asReplay = asReplay;
+    return true;
+}

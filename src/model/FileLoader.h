@@ -1,0 +1,36 @@
+#pragma once
+
+#include "model/WDDocument.h"
+#include "model/WFileParser.h"
+
+#include <memory>
+#include <string>
+
+class UserMessages;
+
+// The extension of a path: the text after the last "." of its file-name component (after the last "/"),
+// as typed. Empty when the name has no "." or ends in one.
+std::string FindExtension(const std::string& path);
+
+// The file-name component of a path: the text after the last "/", or the whole path when there is none.
+std::string FileNameOf(const std::string& path);
+
+// The parser for a file extension, compared ignoring case: "sav", "rec" -> RECParse; "dat" ->
+// dat::KQMWFileParser; "uwr", "wf", "wfr" -> wf::GeneralWaveFile. Null for any other extension.
+std::unique_ptr<WFileParser> CreateParserFor(const std::string& extension, UserMessages& messages);
+
+// What a successful load leaves: the parser that read the file (it owns the buffers that replay channels
+// borrow from, so it lives as long as the document), the document built from it and the mode it was loaded
+// in.
+struct LoadedWaveform {
+    std::unique_ptr<WFileParser> parser;
+    WDDocument document;
+    bool asReplay = false;
+};
+
+// Loads a waveform file: chooses the parser by extension, opens and validates the file, and builds the
+// document with Borrow storage for replay and Copy storage otherwise. A wrong format shows message 116 and a
+// data error message 10 (warning icon, application title); a file-layer failure has been reported by the
+// file layer; an unknown or missing extension fails silently. On any failure `loaded` is left exactly as it
+// was: the previous parser and document stay together, so no channel points into freed storage.
+bool LoadFile(LoadedWaveform& loaded, const std::string& path, bool asReplay, UserMessages& messages);
