@@ -1,0 +1,66 @@
+// The exported functions of QSD_Measure. The library keeps the parameters of the last fnMeasure_Init in one
+// place; GetParaValue only reads them, so the 27 reads after an init cost nothing.
+
+#include "dsplib/measure/ChannelAnalysis.h"
+#include "dsplib/measure/MeasureParams.h"
+#include "dsplib/qsd_dsp.h"
+
+#include <cmath>
+
+namespace {
+
+// The parameters of the most recent fnMeasure_Init; all invalid before the first one.
+qsd::ParamTable& MeasuredParameters() {
+    static qsd::ParamTable table{};
+    return table;
+}
+
+qsd::ChannelRecord RecordOf(const MeasureInput* input, const MeasureScale* scale) {
+    qsd::ChannelRecord record;
+    if (input == nullptr || scale == nullptr) {
+        return record;
+    }
+    record.codes = input->raw;
+    record.count = input->rawCount;
+    record.voltsPerCode = static_cast<double>(scale->mVPerCode) / 1000.0;
+    record.zeroCode = scale->zeroCode;
+    record.secondsPerSample = static_cast<double>(scale->usPerSample) * 1e-6;
+    return record;
+}
+
+} // namespace
+
+// Measures the first channel on its raw samples (the display points are not needed: every parameter is
+// taken from the full record) and, when a second input is given, the two-channel parameters of the pair.
+extern "C" QSD_API void fnMeasure_Init(const MeasureInput* input, const MeasureScale* scale,
+                                       const MeasureInput* input2, const MeasureScale* scale2) {
+    qsd::ParamTable& table = MeasuredParameters();
+    table = qsd::ParamTable{};
+    try {
+        const qsd::ChannelAnalysis first = qsd::AnalyseChannel(RecordOf(input, scale));
+        qsd::ParamTable result = first.params;
+        if (input2 != nullptr && scale2 != nullptr) {
+            const qsd::ChannelAnalysis second = qsd::AnalyseChannel(RecordOf(input2, scale2));
+            qsd::AnalysePair(first, second, result);
+        }
+        table = result;
+    } catch (...) {
+        // Out of memory for the histogram or the edge list: every parameter stays invalid.
+        table = qsd::ParamTable{};
+    }
+}
+
+extern "C" QSD_API int32_t GetParaValue(int32_t code, DspValue* value) {
+    if (code < 0 || code >= qsd::kMeasureCodeCount) {
+        if (value != nullptr) {
+            *value = DspValue{0.0f, 0, QSD_PREFIX_NONE};
+        }
+        return QSD_INVALID_VALUE;
+    }
+    const qsd::ParamValue& p = MeasuredParameters()[static_cast<size_t>(code)];
+    const uint16_t kind = qsd::UnitKindOf(code);
+    if (value != nullptr) {
+        *value = p.valid ? qsd::ToDspValue(p.value, kind) : DspValue{0.0f, kind, QSD_PREFIX_NONE};
+    }
+    return p.valid ? 0 : QSD_INVALID_VALUE;
+}
