@@ -1,0 +1,122 @@
+#pragma once
+
+#include "platform/Bitmap.h"
+#include "platform/Geometry.h"
+#include "render/PositionalSystem.h"
+#include "render/ValueProbe.h"
+#include "render/WaveRender.h"
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class WDChannel;
+class WndDrawMemoryDC;
+
+// A complete window of a trace: physical ranges and the index and code ranges they cover.
+struct TraceWindow {
+    ValueRange x;
+    ValueRange y;
+    IndexRange indices;
+    CodeRange codes;
+};
+
+// A coordinate system bound to the data of one channel: its sample codes, their physical values, the home
+// window a zoom reset returns to, and the computation of the initial window from the data.
+class PositionalSystemByPhysicalData : public PositionalSystem {
+public:
+    const TraceWindow& HomeWindow() const { return m_home; }
+    // The last y range computed for the initial window.
+    ValueRange ComputedYRange() const { return m_computedY; }
+    const int16_t* Samples() const { return m_samples; }
+    int64_t SampleCount() const { return m_sampleCount; }
+    // One physical value per sample (zeros for a channel that carries a device image).
+    const std::vector<float>& Values() const { return m_values; }
+
+protected:
+    // The current window becomes the home window.
+    void KeepAsHome();
+
+    TraceWindow m_home;
+    ValueRange m_computedY;
+    const int16_t* m_samples = nullptr; // borrowed from the channel
+    int64_t m_sampleCount = 0;
+    std::vector<float> m_values;
+};
+
+// One trace of a view: a coordinate system bound to a channel, with the renderer that draws it and its
+// colour and style. A value type: copies share the channel and the surface and copy the values.
+class RenderChannel : public PositionalSystemByPhysicalData {
+public:
+    // Modes.
+    static constexpr int32_t kModeTime = 0;   // one value per sample
+    static constexpr int32_t kModeReplay = 1; // lower and upper envelope halves of display columns
+    // Flag bit: the channel carries a device screen image instead of samples.
+    static constexpr int32_t kFlagDeviceImage = 2;
+
+    // Display codes 28 … 228 span the eight divisions (25 codes each) of a replay frame.
+    static constexpr int32_t kReplayLowCode = 28;
+    static constexpr int32_t kReplayHighCode = 228;
+
+    RenderChannel() = default;
+    ~RenderChannel() override = default;
+    RenderChannel(const RenderChannel&) = default;
+    RenderChannel& operator=(const RenderChannel&) = default;
+
+    // pixelsPerIndex, pixelsPerCode and indexPerPixel; xPerPixel and yPerPixel come from Layout.
+    void UpdateFactors() override;
+    // Shows the physical ranges, stored as given (x0 may exceed x1); refuses an empty y range.
+    virtual bool SetValueWindow(ValueRange x, ValueRange y);
+
+    // Binds to a channel (null unbinds): its codes, scales (yScale = scaleFactor × voltsPerCode) and one
+    // physical value per sample.
+    void Bind(const WDChannel* channel, int32_t mode, float scaleFactor, int32_t flags);
+    void SetTraceStyle(int32_t style, int32_t red, int32_t green, int32_t blue);
+    // Sets the grid shape, plot rectangle (window coordinates) and surface, then shows the whole record
+    // with the y range snapped to whole divisions; that window becomes the home window.
+    void AttachPlot(int32_t rows, int32_t columns, const gdi::Rect& plotRect, WndDrawMemoryDC* surface);
+    // Shows the whole record (with the given y range, if any); it becomes the home window.
+    void ResetToFull(std::optional<ValueRange> yRange = std::nullopt);
+    // Shows the home window again.
+    void RestoreHome();
+    bool ZoomAndLayout(const ValueProbe& a, const ValueProbe& b);
+    // Hands the current window and the plot rectangle (in surface coordinates) to the renderer.
+    void Layout();
+    // Draws the trace. False when the window's scale is undefined ("Error param") and nothing was drawn.
+    bool Draw();
+    // The physical value, sample index and sample code under a pixel.
+    ValueProbe ProbePoint(gdi::Point point) const;
+
+    // The initial window's x and y ranges; none for a trace without values.
+    std::optional<std::pair<ValueRange, ValueRange>> InitialRanges() const;
+
+    // Physical units per division: ((xMax − xMin) / columns, (yMax − yMin) / rows), in single precision.
+    std::pair<double, double> DivisionSize() const;
+    gdi::ColorRef TraceColour() const;
+    int32_t Red() const { return m_red; }
+    int32_t Green() const { return m_green; }
+    int32_t Blue() const { return m_blue; }
+    int32_t Style() const { return m_style; }
+    int32_t Mode() const { return m_mode; }
+    int32_t Flags() const { return m_flags; }
+    const WDChannel* Channel() const { return m_channel; }
+    // The bound channel's index, 0 without a channel.
+    int32_t ChannelIndex() const;
+    // The pixel row of physical zero.
+    int32_t ZeroLevelPixel() const;
+    WndDrawMemoryDC* Surface() const { return m_surface; }
+    const DSOWaveformRender<float>& Renderer() const { return m_renderer; }
+    DSOWaveformRender<float>& Renderer() { return m_renderer; }
+
+private:
+    WndDrawMemoryDC* m_surface = nullptr; // not owned
+    DSOWaveformRender<float> m_renderer;
+    int32_t m_mode = kModeTime;
+    const WDChannel* m_channel = nullptr; // not owned
+    int32_t m_style = tb::kTraceLines;
+    int32_t m_red = 0;
+    int32_t m_green = 255;
+    int32_t m_blue = 255;
+    int32_t m_flags = 0;
+};

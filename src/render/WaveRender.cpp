@@ -1,0 +1,335 @@
+#include "render/WaveRender.h"
+
+#include "platform/DC.h"
+#include "render/PixelMath.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+int32_t ClampToInt32(int64_t value) {
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+// The oriented mapping shared by MapPoint and the bulk mapping of MapPoints: px = (index + offset) × a and
+// py = v × b in single precision, each truncated, added to or subtracted from the origin as the corner says.
+inline bool MapOriented(int32_t originKind, int32_t originX, int32_t originY, float a, float b,
+                        uint32_t index, float v, gdi::Point& out) {
+    const int64_t px = tb::TruncToInt32(static_cast<float>(index) * a);
+    const int64_t py = tb::TruncToInt32(v * b);
+    switch (originKind) {
+    case tb::kOriginTopLeft:
+        out = {ClampToInt32(originX + px), ClampToInt32(originY + py)};
+        return true;
+    case tb::kOriginBottomLeft:
+        out = {ClampToInt32(originX + px), ClampToInt32(originY - py)};
+        return true;
+    case tb::kOriginTopRight:
+        out = {ClampToInt32(originX - px), ClampToInt32(originY + py)};
+        return true;
+    case tb::kOriginBottomRight:
+        out = {ClampToInt32(originX - px), ClampToInt32(originY - py)};
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Values that mark an absent point of a replay envelope.
+template <typename T> bool IsAbsentEnvelopeValue(T value) {
+    return value == T(2047) || value == T(-1) || value == T(255) || value == T(0);
+}
+
+} // namespace
+
+namespace tb {
+
+template <typename T>
+void WaveRender<T>::Setup(gdi::DC* context, int32_t originKind, uint32_t indexLow, uint32_t indexHigh, T yMin,
+                          T yMax, const gdi::Rect& page) {
+    m_context = context;
+    m_originKind = originKind;
+    switch (originKind) {
+    case kOriginTopLeft:
+        m_originX = page.left;
+        m_originY = page.top;
+        break;
+    case kOriginBottomLeft:
+        m_originX = page.left;
+        m_originY = page.bottom;
+        break;
+    case kOriginTopRight:
+        m_originX = page.right;
+        m_originY = page.top;
+        break;
+    case kOriginBottomRight:
+        m_originX = page.right;
+        m_originY = page.bottom;
+        break;
+    default:
+        break;
+    }
+    m_dataOriginX = static_cast<float>(indexLow);
+    m_dataOriginY = yMin;
+    m_indexLow = indexLow;
+    m_indexHigh = indexHigh;
+    m_yMin = yMin;
+    m_yMax = yMax;
+    m_page = page;
+    m_xPixelsPerIndex = ComputeXPixelsPerIndex();
+    m_yPixelsPerUnit = ComputeYPixelsPerUnit();
+}
+
+template <typename T> float WaveRender<T>::ComputeXPixelsPerIndex() const {
+    if (m_indexHigh == m_indexLow) {
+        return -1.0f;
+    }
+    const uint32_t span = m_indexHigh - m_indexLow;
+    return static_cast<float>(m_page.right - m_page.left) / static_cast<float>(span);
+}
+
+template <typename T> float WaveRender<T>::ComputeYPixelsPerUnit() const {
+    const T range = m_yMax - m_yMin;
+    if (!(range > T(0))) {
+        return -1.0f;
+    }
+    return static_cast<float>(m_page.bottom - m_page.top) / static_cast<float>(range);
+}
+
+template <typename T> bool WaveRender<T>::CanDraw() const {
+    return m_context != nullptr && !m_page.IsEmpty() && m_xPixelsPerIndex != -1.0f &&
+           m_yPixelsPerUnit != -1.0f;
+}
+
+template <typename T>
+bool WaveRender<T>::MapSeries(const T* values, int32_t count, std::vector<gdi::Point>& points,
+                              int32_t& outCount) {
+    const bool ok = MapPoints(values, count, points, 0);
+    outCount = ok ? count : 0;
+    return ok;
+}
+
+template <typename T>
+bool WaveRender<T>::MapPairs(const T* buffer, size_t bufferCount, std::vector<gdi::Point>& first,
+                             std::vector<gdi::Point>& second, int32_t& outCount) {
+    outCount = 0;
+    const T* lower = nullptr;
+    const T* upper = nullptr;
+    int32_t lowerCount = 0;
+    int32_t upperCount = 0;
+    if (!SplitPairs(buffer, bufferCount, lower, lowerCount, upper, upperCount)) {
+        return false;
+    }
+    const int32_t count = std::min(lowerCount, upperCount);
+    if (count == 0) {
+        return true;
+    }
+    if (!MapPoints(lower, count, first, 0) || !MapPoints(upper, count, second, 0)) {
+        return false;
+    }
+    outCount = count;
+    return true;
+}
+
+template <typename T>
+bool WaveRender<T>::MapTwoSeries(const T* valuesA, const T* valuesB, int32_t count,
+                                 std::vector<gdi::Point>& pointsA, std::vector<gdi::Point>& pointsB,
+                                 int32_t& outCount) {
+    outCount = 0;
+    if (!MapPoints(valuesA, count, pointsA, 0) || !MapPoints(valuesB, count, pointsB, 0)) {
+        return false;
+    }
+    outCount = count;
+    return true;
+}
+
+template <typename T>
+bool WaveRender<T>::SplitPairs(const T* buffer, size_t bufferCount, const T*& first, int32_t& firstCount,
+                               const T*& second, int32_t& secondCount) {
+    if (buffer == nullptr || bufferCount < size_t(kPairSecondOffset + kPairHalfCount)) {
+        return false;
+    }
+    first = buffer;
+    firstCount = kPairHalfCount;
+    second = buffer + kPairSecondOffset;
+    secondCount = kPairHalfCount;
+    return true;
+}
+
+template <typename T>
+void WaveRender<T>::MapPoint(float xPixelsPerIndex, float yPixelsPerUnit, uint32_t index, T v,
+                             gdi::Point& out, uint32_t offset) const {
+    MapOriented(m_originKind, m_originX, m_originY, xPixelsPerIndex, yPixelsPerUnit, index + offset,
+                static_cast<float>(v), out);
+}
+
+template <typename T>
+void WaveRender<T>::MapPointOffset(float xPixelsPerIndex, T v, uint32_t index, float yPixelsPerUnit,
+                                   gdi::Point& out, uint32_t offset) const {
+    MapOriented(kOriginBottomLeft, m_originX, m_originY, xPixelsPerIndex, yPixelsPerUnit, index + offset,
+                static_cast<float>(v), out);
+}
+
+template <typename T>
+void WaveRender<T>::MapPointPlain(float xPixelsPerIndex, T v, uint32_t index, float yPixelsPerUnit,
+                                  gdi::Point& out) const {
+    MapPointOffset(xPixelsPerIndex, v, index, yPixelsPerUnit, out, 0);
+}
+
+template <typename T> bool WaveRender<T>::MapEnvelopePoint(int32_t column, T value, gdi::Point& out) const {
+    const int64_t px = TruncToInt32(static_cast<float>(column) * m_xPixelsPerIndex);
+    const int64_t py = TruncToInt32(static_cast<float>(value - m_yMin + T(1)) * m_yPixelsPerUnit);
+    out = {ClampToInt32(px + m_originX), ClampToInt32(m_originY - py)};
+    return !IsAbsentEnvelopeValue(value);
+}
+
+template <typename T> int32_t WaveRender<T>::IndexToPixel(int32_t index) const {
+    return ClampToInt32(int64_t(TruncToInt32(static_cast<float>(index) * m_xPixelsPerIndex)) + m_originX);
+}
+
+template <typename T> int32_t WaveRender<T>::ValueToPixel(T value) const {
+    if (value == T(2047)) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    return TruncToInt32(m_originY -
+                        static_cast<double>(static_cast<float>(value - m_yMin) * m_yPixelsPerUnit));
+}
+
+template <typename T>
+bool WaveRender<T>::MapPoints(const T* values, int32_t count, std::vector<gdi::Point>& points,
+                              uint32_t offset) const {
+    points.clear();
+    const float a = ComputeXPixelsPerIndex();
+    const float b = ComputeYPixelsPerUnit();
+    if (a == -1.0f || b == -1.0f) {
+        return false;
+    }
+    if (values == nullptr || count <= 0) {
+        return true;
+    }
+    points.resize(size_t(count));
+    const T yMin = m_yMin;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!MapOriented(m_originKind, m_originX, m_originY, a, b, uint32_t(i) + offset,
+                         static_cast<float>(values[i] - yMin), points[size_t(i)])) {
+            points[size_t(i)] = {};
+        }
+    }
+    return true;
+}
+
+template <typename T>
+std::optional<gdi::Point> WaveRender<T>::MapPointStrict(const T* values, int32_t count, int32_t index,
+                                                        uint32_t offset) const {
+    const float a = ComputeXPixelsPerIndex();
+    const float b = ComputeYPixelsPerUnit();
+    if (a == -1.0f || b == -1.0f || values == nullptr || index < 0 || index >= count) {
+        return std::nullopt;
+    }
+    gdi::Point point;
+    MapPoint(a, b, uint32_t(index), values[index] - m_yMin, point, offset);
+    return point;
+}
+
+template <typename T>
+bool WaveRender<T>::DrawSeries(const T* values, int32_t count, int32_t style, gdi::ColorRef colour,
+                               uint32_t offset) {
+    if (values == nullptr || count <= 0 || m_context == nullptr || m_page.IsEmpty()) {
+        return true;
+    }
+    std::vector<gdi::Point> points;
+    if (!MapPoints(values, count, points, offset)) {
+        return false;
+    }
+    DrawPoints(points.data(), int32_t(points.size()), style, colour);
+    return true;
+}
+
+template <typename T>
+void WaveRender<T>::DrawPoints(const gdi::Point* points, int32_t count, int32_t style, gdi::ColorRef colour) {
+    if (points == nullptr || m_context == nullptr || count <= 0) {
+        return;
+    }
+    if (style == kTraceLines) {
+        gdi::ScopedSelect<gdi::Pen> pen(*m_context, gdi::Pen(1, colour));
+        m_context->Polyline(points, count);
+    } else if (style == kTraceDots) {
+        for (int32_t i = 0; i < count; ++i) {
+            m_context->SetPixelV(points[i].x, points[i].y, colour);
+        }
+    }
+}
+
+template <typename T>
+void WaveRender<T>::DrawEnvelope(const T* values, int32_t count, int32_t style, gdi::ColorRef colour) {
+    if (values == nullptr || count <= 0 || m_halfCount < 0 || !CanDraw()) {
+        return;
+    }
+    // Column i reads values[i], values[i + 1], values[i + halfCount] and values[i + 1 + halfCount].
+    const int64_t lastColumn =
+        std::min<int64_t>(int64_t(m_columnCount) - 2, int64_t(count) - 2 - int64_t(m_halfCount));
+    gdi::DC& dc = *m_context;
+    gdi::ScopedSelect<gdi::Pen> pen(dc, gdi::Pen(2, colour));
+    const auto line = [&dc](gdi::Point from, gdi::Point to) {
+        dc.MoveTo(from);
+        dc.LineTo(to);
+    };
+
+    // Join state: 0 after a join from the low point to the next high point, 1 after a join into a tall
+    // column, 2 otherwise.
+    int32_t join = 2;
+    for (int64_t column = 0; column <= lastColumn; ++column) {
+        const int32_t i = int32_t(column);
+        gdi::Point l0;
+        gdi::Point h0;
+        const bool l0Valid = MapEnvelopePoint(i, values[i], l0);
+        const bool h0Valid = MapEnvelopePoint(i, values[i + m_halfCount], h0);
+        if (!l0Valid && !h0Valid) {
+            continue;
+        }
+        gdi::Point l1;
+        gdi::Point h1;
+        const bool l1Valid = MapEnvelopePoint(i + 1, values[i + 1], l1);
+        const bool h1Valid = MapEnvelopePoint(i + 1, values[i + 1 + m_halfCount], h1);
+        if (!l1Valid && !h1Valid) {
+            continue;
+        }
+        if (style != kTraceLines) {
+            dc.SetPixelV(h0.x, h0.y, colour);
+            dc.SetPixelV(l0.x, l0.y, colour);
+            continue;
+        }
+        if (l0 == h0) {
+            dc.SetPixelV(h0.x, h0.y, colour);
+            dc.SetPixelV(l0.x, l0.y, colour);
+        } else {
+            line(l0, h0);
+        }
+        const int64_t span0 = std::llabs(int64_t(h0.y) - l0.y);
+        const int64_t span1 = std::llabs(int64_t(h1.y) - l1.y);
+        const int64_t dLow = std::llabs(int64_t(l1.y) - l0.y);
+        const int64_t dHigh = std::llabs(int64_t(h1.y) - h0.y);
+        if (span1 > 5 && dLow > dHigh && join != 1) {
+            line(l0, h1);
+            join = 0;
+            continue;
+        }
+        const int32_t next = span1 > 5 ? 1 : 2;
+        line(span0 > 5 && join == 0 ? l0 : h0, l1);
+        join = next;
+    }
+}
+
+template <typename T> void WaveRender<T>::SetPointCounts(int32_t halfCount, int32_t columnCount) {
+    m_halfCount = halfCount;
+    m_columnCount = columnCount;
+}
+
+template class WaveRender<float>;
+
+} // namespace tb
+
+template class DSOWaveformRender<float>;
