@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class WDChannel;
+
+// One measured parameter of one channel as the measurement dialog shows it.
+struct MeasureResult {
+    int32_t code = 0;   // parameter code of GetParaValue, 0..26
+    float value = 0.0f; // after FormatDspValue
+    std::string unit;   // DspUnitText of the value's prefix and unit kind
+    bool valid = false; // false when the library had no value ("--" in the dialog)
+};
+
+// The results per measured channel, ordered by the channel's address (for the channels of one frame, their
+// order in the frame).
+using MeasureResultMap = std::map<const WDChannel*, std::vector<MeasureResult>>;
+
+// The name of a parameter code in the user-interface language (string ids 196..223); empty outside 0..26.
+std::string MeasureParamName(int32_t code);
