@@ -1,6 +1,35 @@
-#include <cstdio>
+// scopeline-cli: the headless tool.
+//
+//   scopeline-cli info FILE [--json] [--codes] [--replay] [--lang zh-Hans]
 
-int main() {
-    std::fprintf(stderr, "usage: scopeline-cli info FILE [--json]\n");
+#include "InfoCommand.h"
+
+#include "platform/Language.h"
+#include "platform/UserMessages.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <strings.h>
+
+int main(int argc, char** argv) {
+    CLI::App app{"Scopeline on the command line."};
+    app.require_subcommand(1);
+
+    InfoOptions info;
+    std::string language;
+    CLI::App* infoCommand = app.add_subcommand("info", "print what Scopeline reads from a waveform file");
+    infoCommand->add_option("FILE", info.path, "the waveform file")->required();
+    infoCommand->add_flag("--json", info.json, "print one JSON document");
+    infoCommand->add_flag("--codes", info.codes, "with --json: list every channel's sample codes");
+    infoCommand->add_flag("--replay", info.replay, "load as a replay file (codes borrowed from the parser)");
+    infoCommand->add_option("--lang", language, "zh-Hans for Simplified Chinese texts; English otherwise");
+    CLI11_PARSE(app, argc, argv);
+
+    SetUiLanguage(::strcasecmp(language.c_str(), "zh-Hans") == 0 ? kLangChineseSimplified : kLangEnglish);
+    StderrUserMessages messages;
+    if (infoCommand->parsed()) {
+        return RunInfo(info, std::cout, messages);
+    }
     return 2;
 }

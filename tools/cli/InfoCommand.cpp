@@ -1,0 +1,153 @@
+#include "InfoCommand.h"
+
+#include "platform/StringTable.h"
+#include "platform/UserMessages.h"
+
+#include <ostream>
+#include <vector>
+
+namespace {
+
+// Forwards to another UserMessages and remembers whether anything was reported.
+class ReportWatcher : public UserMessages {
+public:
+    explicit ReportWatcher(UserMessages& target) : m_target(target) {}
+    int Show(const MessageBoxRequest& request) override {
+        m_reported = true;
+        return m_target.Show(request);
+    }
+    void FileError(FileOperation operation, const std::string& path, const std::string& reason) override {
+        m_reported = true;
+        m_target.FileError(operation, path, reason);
+    }
+    bool Reported() const { return m_reported; }
+
+private:
+    UserMessages& m_target;
+    bool m_reported = false;
+};
+
+std::vector<WFileInfoRow> FrameRows(const LoadedWaveform& loaded, const WDFrame& frame) {
+    std::vector<WFileInfoRow> rows;
+    loaded.parser->DescribeFrame(rows, frame.number);
+    return rows;
+}
+
+nlohmann::ordered_json ChannelJson(const WDChannel& channel, bool withCodes) {
+    const WDChannelSetting& s = channel.Setting();
+    nlohmann::ordered_json json;
+    json["name"] = s.name;
+    json["index"] = s.index;
+    json["count"] = channel.SampleCount();
+    json["samplePeriod"] = s.samplePeriod;
+    json["voltsPerCode"] = s.voltsPerCode;
+    json["timePerDiv"] = s.timePerDiv;
+    json["hPointsPerDiv"] = s.hPointsPerDiv;
+    json["vPointsPerDiv"] = s.vPointsPerDiv;
+    json["zeroCode"] = s.zeroCode;
+    json["position"] = s.position;
+    json["voltsPerDiv"] = s.voltsPerDiv;
+    json["scaleRatio"] = s.scaleRatio;
+    json["inverted"] = s.inverted;
+    json["probeExponent"] = s.probeExponent;
+    if (withCodes) {
+        const int16_t* codes = channel.Samples();
+        json["codes"] = codes == nullptr ? std::vector<int16_t>()
+                                         : std::vector<int16_t>(codes, codes + channel.SampleCount());
+    }
+    return json;
+}
+
+void PrintText(const LoadedWaveform& loaded, const std::string& path, std::ostream& out) {
+    const WFileInfo& info = loaded.document.info;
+    const std::streamsize oldPrecision = out.precision(15);
+    out << path << "\n";
+    // The four file-level rows of the file-information list, then what the graticule and the signal
+    // processing take from the file.
+    out << LoadString(120) << ": " << info.fileType << "\n";
+    out << LoadString(121) << ": " << info.deviceModel << "\n";
+    out << LoadString(126) << ": " << info.frameCount << "\n";
+    out << LoadString(127) << ": " << LoadString(info.isOriginalData ? 129 : 130) << "\n";
+    out << "dsoType " << info.dsoType << ", dataKind " << info.dataKind << ", divisions " << info.hDivisions
+        << " x " << info.vDivisions << ", points per division " << info.hPointsPerDiv << " x "
+        << info.vPointsPerDiv << "\n";
+    for (const WDFrame& frame : loaded.document.frames) {
+        out << "\n#" << frame.number << "\n";
+        for (const WDChannel& channel : frame.channels) {
+            const WDChannelSetting& s = channel.Setting();
+            out << "  " << s.name << " (index " << s.index << "): " << channel.SampleCount() << " codes\n"
+                << "    samplePeriod " << s.samplePeriod << " ps, voltsPerCode " << s.voltsPerCode
+                << " uV, timePerDiv " << s.timePerDiv << " ps, voltsPerDiv " << s.voltsPerDiv << " uV\n"
+                << "    hPointsPerDiv " << s.hPointsPerDiv << ", vPointsPerDiv " << s.vPointsPerDiv
+                << ", zeroCode " << s.zeroCode << ", position " << s.position << ", scaleRatio "
+                << s.scaleRatio << ", inverted " << (s.inverted ? "yes" : "no") << ", probeExponent "
+                << s.probeExponent << "\n";
+        }
+        for (const WFileInfoRow& row : FrameRows(loaded, frame)) {
+            out << "  " << row.label << ": " << row.value << "\n";
+        }
+    }
+    out.precision(oldPrecision);
+}
+
+} // namespace
+
+nlohmann::ordered_json InfoJson(const LoadedWaveform& loaded, const std::string& path, bool withCodes) {
+    const WFileInfo& info = loaded.document.info;
+    nlohmann::ordered_json file;
+    file["path"] = info.filePath.empty() ? path : info.filePath;
+    file["fileType"] = info.fileType;
+    file["fileName"] = info.fileName;
+    file["deviceModel"] = info.deviceModel;
+    file["dsoType"] = info.dsoType;
+    file["frameCount"] = info.frameCount;
+    file["isOriginalData"] = info.isOriginalData;
+    file["dataKind"] = info.dataKind;
+    file["hDivisions"] = info.hDivisions;
+    file["vDivisions"] = info.vDivisions;
+    file["hPointsPerDiv"] = info.hPointsPerDiv;
+    file["vPointsPerDiv"] = info.vPointsPerDiv;
+
+    nlohmann::ordered_json frames = nlohmann::ordered_json::array();
+    for (const WDFrame& frame : loaded.document.frames) {
+        nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+        for (const WFileInfoRow& row : FrameRows(loaded, frame)) {
+            rows.push_back({{"label", row.label}, {"value", row.value}});
+        }
+        nlohmann::ordered_json channels = nlohmann::ordered_json::array();
+        for (const WDChannel& channel : frame.channels) {
+            channels.push_back(ChannelJson(channel, withCodes));
+        }
+        nlohmann::ordered_json entry;
+        entry["number"] = frame.number;
+        entry["rows"] = std::move(rows);
+        entry["channels"] = std::move(channels);
+        frames.push_back(std::move(entry));
+    }
+    nlohmann::ordered_json json;
+    json["file"] = std::move(file);
+    json["frames"] = std::move(frames);
+    return json;
+}
+
+int RunInfo(const InfoOptions& options, std::ostream& out, UserMessages& messages) {
+    ReportWatcher watcher(messages);
+    LoadedWaveform loaded;
+    if (!LoadFile(loaded, options.path, options.replay, watcher)) {
+        if (!watcher.Reported()) {
+            // The loader is silent about extensions it has no parser for.
+            ShowMessage(messages, "\"" + options.path + "\": " + LoadString(116), std::nullopt,
+                        kMbOk | kMbIconExclamation);
+        }
+        return 1;
+    }
+    if (options.json) {
+        // Invalid UTF-8 (a path from the file system) is replaced rather than aborting the output.
+        out << InfoJson(loaded, options.path, options.codes)
+                   .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+            << "\n";
+    } else {
+        PrintText(loaded, options.path, out);
+    }
+    return 0;
+}
