@@ -33,8 +33,8 @@ uint32_t CodeBytes(const GwfChannel& channel) {
 std::string ChannelBlock(const GwfChannel& c) {
     ByteWriter fields;
     fields.FixedText(c.tag, 4);
-    fields.U16(c.headerLength);
-    fields.U16(c.headerLength);
+    fields.U16(c.headerLengthField.value_or(c.headerLength));
+    fields.U16(c.headerLengthField.value_or(c.headerLength));
     fields.U32(c.dataLength.value_or(CodeBytes(c)));
     fields.U8(static_cast<uint8_t>(c.index));
     fields.Zeros(2);
@@ -65,7 +65,7 @@ std::string FrameBlock(const GwfFrame& f, bool image) {
     ByteWriter fields;
     fields.FixedText(f.tag, 4);
     fields.Zeros(2);
-    fields.U16(f.headerLength);
+    fields.U16(f.headerLengthField.value_or(f.headerLength));
     fields.U8(static_cast<uint8_t>(f.channelCount.value_or(static_cast<int8_t>(f.channels.size()))));
     fields.Zeros(3);
     fields.I32(f.number);
@@ -359,6 +359,7 @@ bool ChannelFromJson(const nlohmann::json& json, int copy, double phaseStep, Gwf
                      std::string& error) {
     c.tag = json.value("tag", c.tag);
     c.headerLength = json.value("headerLength", c.headerLength);
+    OptionalFromJson(json, "headerLengthField", c.headerLengthField);
     OptionalFromJson(json, "dataLength", c.dataLength);
     c.index = json.value("index", c.index);
     c.probeExponent = json.value("probeExponent", c.probeExponent);
@@ -374,6 +375,7 @@ bool FrameFromJson(const nlohmann::json& json, int copy, GwfFrame& f, std::strin
     const double phaseStep = json.value("phaseStep", 0.0);
     f.tag = json.value("tag", f.tag);
     f.headerLength = json.value("headerLength", f.headerLength);
+    OptionalFromJson(json, "headerLengthField", f.headerLengthField);
     OptionalFromJson(json, "channelCount", f.channelCount);
     if (json.contains("number")) {
         f.number = json.at("number").get<int32_t>() + copy;

@@ -13,11 +13,12 @@ namespace wavegen {
 // the header length, followed by the data.
 struct GwfChannel {
     std::string tag = "CHAD";
-    uint16_t headerLength = 64;         // stored at offset 4 (image files) and 6 (waveform files)
-    std::optional<uint32_t> dataLength; // D as stored; the byte size of `codes` when not given
-    int8_t index = 0;                   // 0 is CH1
-    int8_t probeExponent = 0;           // 0 is 1X, 1 is 10X
-    uint8_t polarity = 0;               // 1 Invert
+    uint16_t headerLength = 64;                // stored at offset 4 (image files) and 6 (waveform files)
+    std::optional<uint16_t> headerLengthField; // as stored, when it should differ from the real length
+    std::optional<uint32_t> dataLength;        // D as stored; the byte size of `codes` when not given
+    int8_t index = 0;                          // 0 is CH1
+    int8_t probeExponent = 0;                  // 0 is 1X, 1 is 10X
+    uint8_t polarity = 0;                      // 1 Invert
     uint16_t zeroCode = 128;
     int16_t position = 0;
     uint64_t voltsPerDiv = 1000000; // microvolts per division, probe included
@@ -29,8 +30,9 @@ struct GwfChannel {
 // run-length coded screen image and the colour table.
 struct GwfFrame {
     std::string tag = "FRMD";
-    uint16_t headerLength = 64;         // L; waveform files also leave L bytes before each later channel
-    std::optional<int8_t> channelCount; // as stored; the number of channels when not given
+    uint16_t headerLength = 64; // L; waveform files also leave L bytes before each later channel
+    std::optional<uint16_t> headerLengthField; // as stored, when it should differ from the real length
+    std::optional<int8_t> channelCount;        // as stored; the number of channels when not given
     int32_t number = 0;
     std::vector<GwfChannel> channels;
     // Image files only.
@@ -108,12 +110,15 @@ std::string SampleGwfImageBytes(); // the image sample, 3 frames
 
 // Reads a description from JSON. Header keys as the fields ("tag", "headerSize", "frameCount", "version",
 // "dataKind", "model", "hDivisions", ...), "trailer" (an array of byte values) and "frames". A frame takes
-// its fields ("tag", "headerLength", "channelCount", "number", "imageSize", "paletteGroups", "paletteFormat",
-// the four offsets and lengths), "channels", and for image files "screen": {"skipRows", "grid", "traces":
-// [{"bank", "entry", "codes" or "signal"}]} to draw and code its picture (with a colour table unless
-// "palette": false), or "image" and "palette" as arrays of byte values. A channel takes its fields and
-// "codes" or "signal". A frame with "repeat": N is written N times, numbered on from its "number", its
-// signals advancing by "phaseStep" radians per copy. Missing keys keep their defaults.
+// its fields ("tag", "headerLength", "headerLengthField", "channelCount", "number", "imageSize",
+// "paletteGroups", "paletteFormat", "imageOffset", "imageLength", "paletteOffset", "paletteLength"),
+// "channels", and for image files "screen": {"skipRows", "grid", "traces": [{"bank", "entry", "codes" or
+// "signal"}]} to draw and code its picture (with a colour table unless "palette": false), or "image" and
+// "palette" as arrays of byte values. A channel takes its fields ("tag", "headerLength", "headerLengthField",
+// "dataLength", "index", "probeExponent", "polarity", "zeroCode", "position", "voltsPerDiv", "timePerDiv")
+// and "codes" or "signal". A frame with "repeat": N is written N times, numbered on from its "number", its
+// signals advancing by "phaseStep" radians per copy. Missing keys keep their defaults; frames are numbered
+// from 0 in file order.
 bool GwfFromJson(const nlohmann::json& json, GwfDescription& description, std::string& error);
 
 // GwfFromJson followed by GwfBytes, for the command-line tool's format table.
