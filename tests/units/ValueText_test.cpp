@@ -1,5 +1,7 @@
 #include "units/ValueText.h"
 
+#include "appcore/PortugueseLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -54,22 +56,15 @@ TEST(ValueTextTest, VoltageTextScalesMicrovolts) {
     }
 }
 
-// Texts follow the C locale's decimal point, so a Portuguese number locale gives a comma.
+// Texts follow the C library's numeric locale, so a Portuguese number format gives a decimal comma.
 TEST(ValueTextTest, FollowsTheNumericLocale) {
-    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    const char* names[] = {"pt_BR.UTF-8", "pt_BR.utf8", "pt_PT.UTF-8", "pt_PT.utf8", "de_DE.UTF-8"};
-    const char* chosen = nullptr;
-    for (const char* name : names) {
-        if (std::setlocale(LC_NUMERIC, name)) {
-            chosen = name;
-            break;
-        }
-    }
-    if (!chosen) {
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    ScopedPortugueseLocale locale;
+    if (!locale.Available() || !std::setlocale(LC_NUMERIC, "pt_BR.UTF-8")) {
+        GTEST_SKIP() << "localedef or the pt_BR locale sources are missing";
     }
     EXPECT_EQ(VoltageText(1500000), "1,5V");
-    std::setlocale(LC_NUMERIC, previous.c_str());
+    EXPECT_EQ(TimeText(1234567), "1,23457\u03bcs");
+    std::setlocale(LC_NUMERIC, "C");
     EXPECT_EQ(VoltageText(1500000), "1.5V");
 }
 
