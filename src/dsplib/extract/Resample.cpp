@@ -3,14 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
+#include <vector>
 
 namespace qsd {
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kHalfTaps = 16;       // kernel reaches 16 samples to each side
-constexpr double kKaiserBeta = 8.0; // side lobes near -80 dB; the pass band is flat to 1e-5 up to 0.25 fs
+constexpr int kHalfTaps = 16; // kernel reaches 16 samples to each side
+constexpr int kTaps = 2 * kHalfTaps;
+// Kaiser shape of about -100 dB side lobes: the interpolation error stays below 1e-5 of the amplitude for
+// any sine up to 0.4 of the sample rate.
+constexpr double kKaiserBeta = 10.0;
 
 // Point `point`'s sample position times pointCount: its integer part and fraction come from one division.
 int64_t PositionNumerator(int32_t point, int32_t sourceCount) {
@@ -71,6 +76,24 @@ void DecimateEnvelope(const int16_t* source, int32_t sourceCount, int16_t* point
 }
 
 void InterpolateSinc(const int16_t* source, int32_t sourceCount, int16_t* points, int32_t pointCount) {
+    // Point i lies remainder / pointCount past a sample, and the remainders are the multiples of
+    // gcd(sourceCount, pointCount): one set of kernel weights per distinct fraction serves every point.
+    const int64_t step = std::gcd(static_cast<int64_t>(sourceCount), static_cast<int64_t>(pointCount));
+    const int64_t phases = pointCount / step;
+    std::vector<double> weights(static_cast<size_t>(phases * kTaps));
+    for (int64_t phase = 1; phase < phases; ++phase) {
+        const double fraction = static_cast<double>(phase * step) / pointCount;
+        double* w = &weights[static_cast<size_t>(phase * kTaps)];
+        double sum = 0.0;
+        for (int t = 0; t < kTaps; ++t) {
+            // Tap t weighs sample base - kHalfTaps + 1 + t, at distance fraction + kHalfTaps - 1 - t.
+            w[t] = KaiserSincTap(fraction + kHalfTaps - 1 - t);
+            sum += w[t];
+        }
+        for (int t = 0; t < kTaps; ++t) {
+            w[t] /= sum;
+        }
+    }
     for (int32_t i = 0; i < pointCount; ++i) {
         const int64_t numerator = PositionNumerator(i, sourceCount);
         const int64_t base = numerator / pointCount;
@@ -79,16 +102,13 @@ void InterpolateSinc(const int16_t* source, int32_t sourceCount, int16_t* points
             points[i] = source[base];
             continue;
         }
-        const double fraction = static_cast<double>(remainder) / pointCount;
-        double sum = 0.0;
-        double weights = 0.0;
-        for (int64_t j = base - kHalfTaps + 1; j <= base + kHalfTaps; ++j) {
-            const double tap = KaiserSincTap(static_cast<double>(base - j) + fraction);
-            const int64_t index = std::clamp<int64_t>(j, 0, sourceCount - 1);
-            sum += tap * source[index];
-            weights += tap;
+        const double* w = &weights[static_cast<size_t>(remainder / step * kTaps)];
+        double value = 0.0;
+        for (int t = 0; t < kTaps; ++t) {
+            const int64_t index = std::clamp<int64_t>(base - kHalfTaps + 1 + t, 0, sourceCount - 1);
+            value += w[t] * source[index];
         }
-        points[i] = ToCode(sum / weights);
+        points[i] = ToCode(value);
     }
 }
 

@@ -10,32 +10,38 @@ namespace {
 constexpr size_t kMinPadLength = 15;
 constexpr double kSettleLevel = 1e-6;
 
-// One section over `data` in place, starting in the steady state of a constant input `initial`.
-void RunSection(const BiquadSection& s, std::vector<double>& data, double initial) {
-    double x1 = initial;
-    double x2 = initial;
-    double y1 = s.dcGain * initial;
-    double d1 = 0.0; // y[n-1] - y[n-2]
-    for (double& value : data) {
-        const double x = value;
-        const double y = s.b0 * x + s.b1 * x1 + s.b2 * x2 + y1 + d1 - s.beta * d1 - s.gamma * y1;
-        x2 = x1;
-        x1 = x;
-        d1 = y - y1;
-        y1 = y;
-        value = y;
-    }
+// State of one section: the last two inputs, the last output and the last step of the output.
+struct SectionState {
+    double x1, x2, y1, d1; // d1 = y[n-1] - y[n-2]
+};
+
+// The steady state of a section for a constant input.
+SectionState SteadyState(const BiquadSection& s, double input) {
+    return {input, input, s.dcGain * input, 0.0};
 }
 
-// The cascade over `data`, in the steady state of its first sample.
+double Step(const BiquadSection& s, SectionState& st, double x) {
+    const double y =
+        s.b0 * x + s.b1 * st.x1 + s.b2 * st.x2 + st.y1 + st.d1 - s.beta * st.d1 - s.gamma * st.y1;
+    st.x2 = st.x1;
+    st.x1 = x;
+    st.d1 = y - st.y1;
+    st.y1 = y;
+    return y;
+}
+
+// The cascade over `data` in place, starting in its steady state for the first sample. Both sections run in
+// one loop so that the processor overlaps their dependency chains.
 void RunCascade(const ButterworthFilter& filter, std::vector<double>& data) {
     if (data.empty()) {
         return;
     }
-    double initial = data.front();
-    for (const BiquadSection& s : filter.sections) {
-        RunSection(s, data, initial);
-        initial *= s.dcGain;
+    const BiquadSection& first = filter.sections[0];
+    const BiquadSection& second = filter.sections[1];
+    SectionState firstState = SteadyState(first, data.front());
+    SectionState secondState = SteadyState(second, first.dcGain * data.front());
+    for (double& value : data) {
+        value = Step(second, secondState, Step(first, firstState, value));
     }
 }
 
