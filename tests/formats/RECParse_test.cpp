@@ -1,0 +1,438 @@
+#include "formats/RECParse.h"
+
+#include "platform/Language.h"
+#include "platform/UserMessages.h"
+#include "support/TempDir.h"
+#include "wavegen/SavWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using wavegen::SavChannel;
+using wavegen::SavDescription;
+using wavegen::SavFrame;
+
+SavChannel Channel(uint8_t index, std::vector<int16_t> codes) {
+    SavChannel c;
+    c.index = index;
+    c.codes = std::move(codes);
+    return c;
+}
+
+// Two frames of two channels each, every field away from its default so a swapped offset shows.
+SavDescription TwoFrameFile() {
+    SavDescription d;
+    d.model = "QSD4417RT";
+    d.hPointsPerDiv = 40;
+    d.vPointsPerDiv = 32;
+    d.hDivisions = 12;
+    d.vDivisions = 10;
+    for (int f = 0; f < 2; ++f) {
+        SavFrame frame;
+        frame.acquireType = 1;
+        frame.triggerVoltage = -20000;
+        SavChannel ch1 = Channel(0, {201, -3, 17, static_cast<int16_t>(40 + f)});
+        ch1.coupling = 1;
+        ch1.bandLimit = 1;
+        ch1.probe = 1;
+        ch1.polarity = 1;
+        ch1.zeroCode = 130;
+        ch1.voltsPerDiv = 1000000;
+        ch1.timePerDiv = 2000000;
+        ch1.samplePeriod = 4000;
+        ch1.position = -77;
+        SavChannel ch2 = Channel(1, {5, 6, 7});
+        ch2.zeroCode = 90;
+        ch2.voltsPerDiv = 50000;
+        ch2.timePerDiv = 2000000;
+        ch2.samplePeriod = 4000;
+        ch2.position = 12;
+        frame.channels = {ch1, ch2};
+        d.frames.push_back(frame);
+    }
+    return d;
+}
+
+class RECParseTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetUiLanguage(kLangEnglish); }
+
+    // Writes the bytes under `name` and opens them with a fresh parser.
+    WFileResult OpenBytes(const std::string& bytes, const std::string& name) {
+        const std::string path = m_dir.File(name);
+        EXPECT_TRUE(WriteBytes(path, bytes));
+        m_parser = std::make_unique<RECParse>(m_messages);
+        return m_parser->Open(path);
+    }
+    WFileResult OpenFile(const SavDescription& d, const std::string& name) {
+        return OpenBytes(wavegen::SavBytes(d), name);
+    }
+    WDDocument Build(WDSampleStorage storage = WDSampleStorage::Copy) {
+        WDDocument document;
+        m_parser->BuildFrames(document, storage);
+        return document;
+    }
+    std::vector<WFileInfoRow> Rows(int32_t frame) {
+        std::vector<WFileInfoRow> rows;
+        m_parser->DescribeFrame(rows, frame);
+        return rows;
+    }
+    static std::string ValueOf(const std::vector<WFileInfoRow>& rows, const std::string& label) {
+        for (const WFileInfoRow& row : rows) {
+            if (row.label == label) {
+                return row.value;
+            }
+        }
+        return "<missing>";
+    }
+    static std::vector<int16_t> Codes(const WDChannel& channel) {
+        const int16_t* codes = channel.Samples();
+        return codes == nullptr ? std::vector<int16_t>()
+                                : std::vector<int16_t>(codes, codes + channel.SampleCount());
+    }
+
+    TempDir m_dir;
+    RecordingUserMessages m_messages;
+    std::unique_ptr<RECParse> m_parser;
+};
+
+TEST_F(RECParseTest, TwoFrameSavBuildsEveryFieldFromItsOffset) {
+    ASSERT_EQ(OpenFile(TwoFrameFile(), "two.sav"), WFileResult::Ok);
+    EXPECT_TRUE(m_messages.Empty());
+    const WDDocument doc = Build();
+
+    const WFileInfo& info = doc.info;
+    EXPECT_EQ(info.hDivisions, 12);
+    EXPECT_EQ(info.vDivisions, 10);
+    EXPECT_EQ(info.hPointsPerDiv, 40);
+    EXPECT_EQ(info.vPointsPerDiv, 32);
+    EXPECT_EQ(info.dsoType, 3);
+    EXPECT_EQ(info.deviceModel, "QSD4417RT");
+    EXPECT_EQ(info.frameCount, 2);
+    EXPECT_TRUE(info.isOriginalData);
+    EXPECT_EQ(info.filePath, m_dir.File("two.sav"));
+    EXPECT_EQ(info.fileType, "sav");
+    EXPECT_EQ(info.fileName, "two.sav");
+    EXPECT_EQ(info.dataKind, 0);
+
+    ASSERT_EQ(doc.frames.size(), 2u);
+    for (int f = 0; f < 2; ++f) {
+        SCOPED_TRACE(f);
+        const WDFrame& frame = doc.frames[f];
+        EXPECT_EQ(frame.number, f);
+        EXPECT_EQ(frame.image.data, nullptr);
+        ASSERT_EQ(frame.channels.size(), 2u);
+        const WDChannelSetting& s = frame.channels[0].Setting();
+        EXPECT_EQ(s.index, 0);
+        EXPECT_EQ(s.name, "CH1");
+        EXPECT_DOUBLE_EQ(s.samplePeriod, 4000.0);
+        EXPECT_DOUBLE_EQ(s.voltsPerCode, 1000000.0 / 32.0);
+        EXPECT_EQ(s.timePerDiv, 2000000u);
+        EXPECT_EQ(s.hPointsPerDiv, 40);
+        EXPECT_EQ(s.vPointsPerDiv, 32);
+        EXPECT_EQ(s.zeroCode, 130);
+        EXPECT_EQ(s.position, -77);
+        EXPECT_EQ(s.voltsPerDiv, 1000000u);
+        EXPECT_TRUE(s.inverted);
+        EXPECT_EQ(s.probeExponent, 1);
+        // Scales at the input: CH1 100 mV/div, CH2 50 mV/div.
+        EXPECT_FLOAT_EQ(s.scaleRatio, 1.0f);
+        EXPECT_FLOAT_EQ(frame.channels[1].ScaleRatio(), 2.0f);
+        EXPECT_EQ(frame.channels[1].Name(), "CH2");
+        EXPECT_FALSE(frame.channels[1].IsInverted());
+        EXPECT_EQ(frame.channels[1].Setting().position, 12);
+        EXPECT_EQ(Codes(frame.channels[0]),
+                  (std::vector<int16_t>{201, -3, 17, static_cast<int16_t>(40 + f)}));
+        EXPECT_EQ(Codes(frame.channels[1]), (std::vector<int16_t>{5, 6, 7}));
+    }
+}
+
+TEST_F(RECParseTest, HeaderFlagsAndModelNames) {
+    const struct {
+        const char* what;
+        std::string model;
+        uint8_t originalData;
+        std::string deviceModel;
+        int32_t dsoType;
+        bool isOriginalData;
+    } cases[] = {
+        {"7100Z-LAB gets its maker's prefix", "7100Z-LAB", 1, "QSD7100Z-LAB", 1, true},
+        {"the prefix rule is case-sensitive", "7100z-lab", 1, "7100z-lab", 1, true},
+        {"the 4417 class", "QSD4417RT", 2, "QSD4417RT", 3, false},
+        {"ten characters fill the field without a NUL", "ABCDEFGHIJ", 0, "ABCDEFGHIJ", 1, false},
+        {"Windows-1252 bytes become UTF-8", "\xB5Scope\x80", 1, "\xC2\xB5Scope\xE2\x82\xAC", 1, true},
+        {"an empty name", "", 1, "", 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SavDescription d = TwoFrameFile();
+        d.model = c.model;
+        d.originalData = c.originalData;
+        ASSERT_EQ(OpenFile(d, "m.sav"), WFileResult::Ok);
+        EXPECT_EQ(m_parser->Info().deviceModel, c.deviceModel);
+        EXPECT_EQ(m_parser->Info().dsoType, c.dsoType);
+        EXPECT_EQ(m_parser->Info().isOriginalData, c.isOriginalData);
+    }
+}
+
+TEST_F(RECParseTest, DoubledCodesAreHalvedOnlyForUpperCaseRec) {
+    const struct {
+        const char* name;
+        uint8_t flag;
+        bool halved;
+        bool countRowHalved;
+        int32_t dataKind;
+    } cases[] = {
+        {"x.REC", 1, true, true, 1},  // stored 201 becomes 100, -3 becomes -1
+        {"x.rec", 1, false, true, 1}, // small letters: codes kept, the count row still halves
+        {"x.Rec", 1, false, true, 1},  {"x.REC", 0, false, true, 1}, // flag not set
+        {"x.sav", 1, false, false, 0}, // the flag means nothing for saved frames
+        {"x.SAV", 0, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " flag " + std::to_string(c.flag));
+        SavDescription d = TwoFrameFile();
+        d.doubledCodes = c.flag;
+        ASSERT_EQ(OpenFile(d, c.name), WFileResult::Ok);
+        const WDDocument doc = Build();
+        EXPECT_EQ(doc.info.dataKind, c.dataKind);
+        EXPECT_EQ(doc.info.fileType, std::string(c.name).substr(2));
+        const std::vector<int16_t> expected =
+            c.halved ? std::vector<int16_t>{100, -1, 8, 20} : std::vector<int16_t>{201, -3, 17, 40};
+        EXPECT_EQ(Codes(doc.frames[0].channels[0]), expected);
+        const std::vector<WFileInfoRow> rows = Rows(0);
+        EXPECT_EQ(ValueOf(rows, "CH1_Data count"), c.countRowHalved ? "2" : "4");
+        EXPECT_EQ(ValueOf(rows, "CH2_Data count"), c.countRowHalved ? "1" : "3");
+    }
+}
+
+TEST_F(RECParseTest, BorrowPointsIntoTheParserAndCopyCutsAtTheEndMarker) {
+    SavDescription d = TwoFrameFile();
+    d.frames[0].channels[1].codes = {10, 20, 30, 255, 40};
+    ASSERT_EQ(OpenFile(d, "b.rec"), WFileResult::Ok);
+
+    const WDDocument borrowed = Build(WDSampleStorage::Borrow);
+    const WDChannel& b = borrowed.frames[0].channels[1];
+    EXPECT_EQ(b.Storage(), WDSampleStorage::Borrow);
+    EXPECT_EQ(Codes(b), (std::vector<int16_t>{10, 20, 30, 255, 40}));
+
+    WDDocument copied = Build(WDSampleStorage::Copy);
+    EXPECT_EQ(Codes(copied.frames[0].channels[1]), (std::vector<int16_t>{10, 20, 30}));
+    EXPECT_NE(copied.frames[0].channels[1].Samples(), b.Samples());
+
+    // A second build replaces the frames instead of appending to them.
+    m_parser->BuildFrames(copied, WDSampleStorage::Copy);
+    EXPECT_EQ(copied.frames.size(), 2u);
+}
+
+TEST_F(RECParseTest, BandLimitRowFollowsTheThreeMillivoltRule) {
+    const struct {
+        uint64_t voltsPerDiv;
+        uint8_t bandLimit;
+        const char* expected;
+    } cases[] = {
+        {2000, 0, "20MHz"}, // below 3 mV/div the instrument always limits
+        {2999, 0, "20MHz"}, {3000, 0, "Full"},    {3000, 1, "20MHz"},
+        {3000, 9, ""},      {1000000, 0, "Full"}, {0, 0, "20MHz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.voltsPerDiv);
+        SavDescription d = TwoFrameFile();
+        d.frames[0].channels[0].voltsPerDiv = c.voltsPerDiv;
+        d.frames[0].channels[0].bandLimit = c.bandLimit;
+        ASSERT_EQ(OpenFile(d, "band.sav"), WFileResult::Ok);
+        EXPECT_EQ(ValueOf(Rows(0), "CH1_Band limit"), c.expected);
+    }
+}
+
+TEST_F(RECParseTest, DescribeFrameRowsPerTriggerType) {
+    const std::vector<std::string> head{"Acquire type", "Trigger type", "Trigger mode", "Trigger coupling",
+                                        "Trigger source"};
+    const std::vector<std::string> tail{"Trigger voltage", "CH count"};
+    const struct {
+        const char* what;
+        uint8_t triggerType;
+        std::vector<std::string> middle;
+        std::vector<std::string> values;
+    } cases[] = {
+        {"edge", 0, {"Edge Polar"}, {"Fall"}},
+        {"video", 1, {"Video Trigger standard", "Video Trigger sync mode"}, {"NTSC", "Specified"}},
+        {"pulse width", 2, {"PW Trigger polar", "PW Trigger condition"}, {"Negative", "!="}},
+        {"slope", 3, {}, {}},
+        {"unknown types describe the edge", 9, {"Edge Polar"}, {"Fall"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SavDescription d = TwoFrameFile();
+        SavFrame& f = d.frames[1];
+        f.triggerType = c.triggerType;
+        f.edgePolarity = 1;
+        f.videoStandard = 1;
+        f.videoSync = 3;
+        f.pulsePolarity = 1;
+        f.pulseCondition = 3;
+        f.triggerSource = 7;
+        f.channels.resize(1);
+        ASSERT_EQ(OpenFile(d, "t.sav"), WFileResult::Ok);
+        const std::vector<WFileInfoRow> rows = Rows(1);
+        std::vector<std::string> labels;
+        for (const WFileInfoRow& row : rows) {
+            labels.push_back(row.label);
+        }
+        std::vector<std::string> expected = head;
+        expected.insert(expected.end(), c.middle.begin(), c.middle.end());
+        expected.insert(expected.end(), tail.begin(), tail.end());
+        for (const char* label :
+             {"CH coupling", "Probe polar", "Band limit", "Probe", "Vol/div", "Time/div", "Data count"}) {
+            expected.push_back(std::string("CH1_") + label);
+        }
+        EXPECT_EQ(labels, expected);
+        for (size_t i = 0; i < c.middle.size(); ++i) {
+            EXPECT_EQ(ValueOf(rows, c.middle[i]), c.values[i]);
+        }
+        EXPECT_EQ(ValueOf(rows, "Acquire type"), "Peak");
+        EXPECT_EQ(ValueOf(rows, "Trigger source"), "AC Line");
+        EXPECT_EQ(ValueOf(rows, "Trigger voltage"), "-20mV");
+        EXPECT_EQ(ValueOf(rows, "CH count"), "1");
+        EXPECT_EQ(ValueOf(rows, "CH1_CH coupling"), "AC");
+        EXPECT_EQ(ValueOf(rows, "CH1_Probe polar"), "Invert");
+        EXPECT_EQ(ValueOf(rows, "CH1_Probe"), "10X");
+        EXPECT_EQ(ValueOf(rows, "CH1_Vol/div"), "1V");
+        EXPECT_EQ(ValueOf(rows, "CH1_Time/div"), "2\u03bcs");
+    }
+}
+
+TEST_F(RECParseTest, DescribeFrameOmitsUnrecordedAndBlanksUnknownCodes) {
+    SavDescription d = TwoFrameFile();
+    SavFrame& f = d.frames[0];
+    f.triggerMode = 0xFF;
+    f.triggerCoupling = 0xFF;
+    f.acquireType = 4;
+    f.triggerSource = 8;
+    f.edgePolarity = 3;
+    f.channels[0].coupling = 3;
+    f.channels[0].polarity = 2;
+    f.channels[0].probe = 4;
+    f.channels[0].timePerDiv = 1000000000;
+    ASSERT_EQ(OpenFile(d, "u.sav"), WFileResult::Ok);
+    const std::vector<WFileInfoRow> rows = Rows(0);
+    EXPECT_EQ(ValueOf(rows, "Trigger mode"), "<missing>");
+    EXPECT_EQ(ValueOf(rows, "Trigger coupling"), "<missing>");
+    for (const char* label : {"Acquire type", "Trigger source", "Edge Polar", "CH1_CH coupling",
+                              "CH1_Probe polar", "CH1_Probe"}) {
+        EXPECT_EQ(ValueOf(rows, label), "") << label;
+    }
+    EXPECT_EQ(ValueOf(rows, "CH1_Time/div"), "1ms");
+    EXPECT_EQ(ValueOf(rows, "CH2_Vol/div"), "50mV");
+    EXPECT_EQ(ValueOf(Rows(1), "Trigger mode"), "AUTO");
+}
+
+TEST_F(RECParseTest, DescribeFrameOutsideTheTableLeavesTheRows) {
+    ASSERT_EQ(OpenFile(TwoFrameFile(), "o.sav"), WFileResult::Ok);
+    for (int32_t frame : {2, 100, -1}) {
+        std::vector<WFileInfoRow> rows{{"keep", "me"}};
+        m_parser->DescribeFrame(rows, frame);
+        ASSERT_EQ(rows.size(), 1u) << frame;
+        EXPECT_EQ(rows[0].label, "keep");
+    }
+}
+
+TEST_F(RECParseTest, DescribeFrameSpeaksTheInterfaceLanguage) {
+    ASSERT_EQ(OpenFile(TwoFrameFile(), "zh.sav"), WFileResult::Ok);
+    SetUiLanguage(kLangChineseSimplified);
+    const std::vector<WFileInfoRow> rows = Rows(0);
+    SetUiLanguage(kLangEnglish);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0].label, "获取方式");
+    EXPECT_EQ(rows[0].value, "峰值检测");
+}
+
+TEST_F(RECParseTest, BadFilesGiveTheirResults) {
+    const std::string good = wavegen::SavBytes(TwoFrameFile());
+    SavDescription noFrames = TwoFrameFile();
+    noFrames.frames.clear();
+    SavDescription noChannels = TwoFrameFile();
+    noChannels.frames[1].channels.clear();
+    SavDescription hugeCount = TwoFrameFile();
+    hugeCount.frames[0].channels[0].count = 0xFFFFFFFFu; // announces 8 GB of codes in a small file
+    SavDescription moreFrames = TwoFrameFile();
+    moreFrames.frameCount = 3;
+    SavDescription wrongMagic = TwoFrameFile();
+    wrongMagic.magic = 0x55AB;
+
+    const struct {
+        const char* what;
+        std::string bytes;
+        WFileResult expected;
+    } cases[] = {
+        {"empty file", "", WFileResult::WrongFormat},
+        {"one byte", good.substr(0, 1), WFileResult::WrongFormat},
+        {"wrong magic", wavegen::SavBytes(wrongMagic), WFileResult::WrongFormat},
+        {"magic only: the frame count reads 0", good.substr(0, 2), WFileResult::DataError},
+        {"no frames", wavegen::SavBytes(noFrames), WFileResult::DataError},
+        {"a frame without channels", wavegen::SavBytes(noChannels), WFileResult::DataError},
+        {"codes cut short", good.substr(0, good.size() - 1), WFileResult::DataError},
+        {"a count beyond the file", wavegen::SavBytes(hugeCount), WFileResult::DataError},
+        {"a frame header missing", wavegen::SavBytes(moreFrames), WFileResult::DataError},
+        {"the exact file", good, WFileResult::Ok},
+        {"trailing bytes are ignored", good + "xyz", WFileResult::Ok},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(OpenBytes(c.bytes, "bad.sav"), c.expected);
+        EXPECT_TRUE(m_messages.Empty()) << "the parser itself shows nothing";
+    }
+}
+
+TEST_F(RECParseTest, NoFramesKeepsTheDefaultsApartFromTheFileType) {
+    SavDescription d = TwoFrameFile();
+    d.frames.clear();
+    ASSERT_EQ(OpenFile(d, "none.Sav"), WFileResult::DataError);
+    const WFileInfo defaults;
+    EXPECT_EQ(m_parser->Info().fileType, "Sav");
+    EXPECT_EQ(m_parser->Info().deviceModel, defaults.deviceModel);
+    EXPECT_EQ(m_parser->Info().hDivisions, defaults.hDivisions);
+    EXPECT_EQ(m_parser->Info().frameCount, defaults.frameCount);
+}
+
+TEST_F(RECParseTest, EveryPrefixOfAFileOpensWithoutHarm) {
+    // Cut the file at every length: each prefix opens with a result and builds whatever it accepted.
+    const std::string good = wavegen::SavBytes(TwoFrameFile());
+    for (size_t length = 0; length <= good.size(); ++length) {
+        const WFileResult result = OpenBytes(good.substr(0, length), "cut.sav");
+        ASSERT_TRUE(result == WFileResult::Ok || result == WFileResult::DataError ||
+                    result == WFileResult::WrongFormat)
+            << length;
+        if (result == WFileResult::Ok) {
+            const WDDocument doc = Build(WDSampleStorage::Borrow);
+            EXPECT_EQ(doc.frames.size(), 2u);
+        }
+    }
+}
+
+TEST_F(RECParseTest, FileLayerFailuresAreReportedOnce) {
+    RECParse parser(m_messages);
+    EXPECT_EQ(parser.Open(m_dir.File("missing.sav")), WFileResult::OpenFailed);
+    ASSERT_EQ(m_messages.FileFailures().size(), 1u);
+    EXPECT_EQ(m_messages.FileFailures()[0].path, m_dir.File("missing.sav"));
+    EXPECT_TRUE(m_messages.Boxes().empty());
+
+    m_messages.Clear();
+    EXPECT_EQ(parser.Open(m_dir.Path()), WFileResult::OpenFailed) << "a folder is not a file";
+    EXPECT_EQ(m_messages.FileFailures().size(), 1u);
+}
+
+TEST_F(RECParseTest, ZeroCodesPerDivisionKeepsVoltagesFinite) {
+    SavDescription d = TwoFrameFile();
+    d.vPointsPerDiv = 0;
+    ASSERT_EQ(OpenFile(d, "flat.sav"), WFileResult::Ok);
+    const WDDocument doc = Build();
+    EXPECT_TRUE(std::isfinite(doc.frames[0].channels[0].Setting().voltsPerCode));
+}
+
+} // namespace
