@@ -1,5 +1,7 @@
 #include "model/FileLoader.h"
 
+#include "formats/DatParser.h"
+#include "formats/GeneralWaveFile.h"
 #include "formats/RECParse.h"
 #include "platform/UserMessages.h"
 
@@ -39,10 +41,10 @@ std::unique_ptr<WFileParser> CreateParserFor(const std::string& extension, UserM
         return std::make_unique<RECParse>(messages);
     }
     if (IsOneOf(extension, {"dat"})) {
-        return nullptr; // PENDING: dat::KQMWFileParser is wired in with the DAT parser.
+        return std::make_unique<dat::KQMWFileParser>(messages);
     }
     if (IsOneOf(extension, {"uwr", "wf", "wfr"})) {
-        return nullptr; // PENDING: wf::GeneralWaveFile is wired in with the general wave file parser.
+        return std::make_unique<wf::GeneralWaveFile>(messages);
     }
     return nullptr;
 }

@@ -83,6 +83,11 @@ void PrintText(const LoadedWaveform& loaded, const std::string& path, std::ostre
                 << s.scaleRatio << ", inverted " << (s.inverted ? "yes" : "no") << ", probeExponent "
                 << s.probeExponent << "\n";
         }
+        if (info.dataKind == 2) {
+            out << "  screen image: " << frame.imageSize << " bytes, coded " << frame.image.size
+                << " bytes, colour table " << frame.palette.size << " bytes (" << int{frame.paletteGroups}
+                << " groups, format " << int{frame.paletteFormat} << ")\n";
+        }
         for (const WFileInfoRow& row : FrameRows(loaded, frame)) {
             out << "  " << row.label << ": " << row.value << "\n";
         }
@@ -122,6 +127,15 @@ nlohmann::ordered_json InfoJson(const LoadedWaveform& loaded, const std::string&
         entry["number"] = frame.number;
         entry["rows"] = std::move(rows);
         entry["channels"] = std::move(channels);
+        if (loaded.document.info.dataKind == 2) {
+            // Screen-image frames: where the coded picture and the colour table are, by size.
+            entry["imageSize"] = frame.imageSize;
+            entry["imageLength"] = frame.image.size;
+            entry["hasPalette"] = frame.palette.data != nullptr;
+            entry["paletteLength"] = frame.palette.size;
+            entry["paletteGroups"] = frame.paletteGroups;
+            entry["paletteFormat"] = frame.paletteFormat;
+        }
         frames.push_back(std::move(entry));
     }
     nlohmann::ordered_json json;

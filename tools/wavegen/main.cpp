@@ -5,6 +5,8 @@
 //
 // The format follows the output's extension (letter case ignored); see README.md for the descriptions.
 
+#include "wavegen/DatWriter.h"
+#include "wavegen/GwfWriter.h"
 #include "wavegen/SavWriter.h"
 #include "wavegen/WaveGen.h"
 
@@ -30,6 +32,10 @@ struct Format {
 const Format kFormats[] = {
     {"sav", &wavegen::SavJsonToBytes, &wavegen::SampleSavBytes},
     {"rec", &wavegen::SavJsonToBytes, &wavegen::SampleSavBytes},
+    {"dat", &wavegen::DatJsonToBytes, &wavegen::SampleDatBytes},
+    {"uwr", &wavegen::GwfJsonToBytes, &wavegen::SampleGwfBytes},
+    {"wf", &wavegen::GwfJsonToBytes, &wavegen::SampleGwfBytes},
+    {"wfr", &wavegen::GwfJsonToBytes, &wavegen::SampleGwfImageBytes},
 };
 
 std::string LowerExtension(const std::string& path) {
