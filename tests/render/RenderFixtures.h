@@ -1,0 +1,84 @@
+#pragma once
+
+// Helpers shared by the rendering tests: channels built from codes, and pixel counting.
+
+#include "model/WDChannel.h"
+#include "platform/Bitmap.h"
+#include "platform/Geometry.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace renderfix {
+
+constexpr gdi::ColorRef kBlack = gdi::Rgb(0, 0, 0);
+constexpr gdi::ColorRef kWhite = gdi::Rgb(255, 255, 255);
+constexpr gdi::ColorRef kGrey = gdi::Rgb(100, 100, 100);
+constexpr gdi::ColorRef kRed = gdi::Rgb(255, 0, 0);
+constexpr gdi::ColorRef kYellow = gdi::Rgb(255, 255, 0);
+constexpr gdi::ColorRef kCyan = gdi::Rgb(0, 255, 255);
+
+// The plot rectangle of the views: margins 60, 20, 40, 80 in an 860 x 500 client area.
+constexpr gdi::Rect kPlot{60, 20, 820, 420};
+
+// Channel settings for the tests: 1 µs per sample, 40 µV per code, zero code 100, 25 codes and 50 points
+// per division by default.
+struct ChannelSpec {
+    int32_t index = 0;
+    double samplePeriodPs = 1.0e6;
+    double voltsPerCodeUv = 40.0;
+    uint16_t zeroCode = 100;
+    uint16_t vPointsPerDiv = 25;
+    uint16_t hPointsPerDiv = 50;
+};
+
+// Codes are stored borrowed from `codes`, which must outlive the channel (a copied channel would cut the
+// record at the first end-marker code).
+inline std::unique_ptr<WDChannel> MakeChannel(const std::vector<int16_t>& codes,
+                                              const ChannelSpec& spec = {}) {
+    auto channel = std::make_unique<WDChannel>();
+    WDChannelSetting setting;
+    setting.index = spec.index;
+    setting.name = "CH" + std::to_string(spec.index + 1);
+    setting.samplePeriod = spec.samplePeriodPs;
+    setting.voltsPerCode = spec.voltsPerCodeUv;
+    setting.zeroCode = spec.zeroCode;
+    setting.vPointsPerDiv = spec.vPointsPerDiv;
+    setting.hPointsPerDiv = spec.hPointsPerDiv;
+    setting.voltsPerDiv = uint64_t(spec.voltsPerCodeUv * spec.vPointsPerDiv);
+    setting.timePerDiv = uint64_t(spec.samplePeriodPs * spec.hPointsPerDiv);
+    channel->SetSetting(setting, WDSampleStorage::Borrow);
+    channel->SetSamples(codes.data(), int64_t(codes.size()));
+    return channel;
+}
+
+// How many pixels of the rectangle (clipped to the bitmap) have the colour.
+inline int CountColour(const gdi::Bitmap& bitmap, gdi::ColorRef colour, gdi::Rect rect) {
+    rect = gdi::Rect::Intersect(rect, bitmap.Bounds());
+    int count = 0;
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        for (int x = rect.left; x < rect.right; ++x) {
+            count += bitmap.GetPixel(x, y) == colour ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+inline int CountColour(const gdi::Bitmap& bitmap, gdi::ColorRef colour) {
+    return CountColour(bitmap, colour, bitmap.Bounds());
+}
+
+// How many pixels of the rectangle differ from the colour.
+inline int CountOther(const gdi::Bitmap& bitmap, gdi::ColorRef colour, gdi::Rect rect) {
+    rect = gdi::Rect::Intersect(rect, bitmap.Bounds());
+    return rect.Width() * rect.Height() - CountColour(bitmap, colour, rect);
+}
+
+// Whether a pixel of the colour lies within `radius` pixels (a square) of the point.
+inline bool HasColourNear(const gdi::Bitmap& bitmap, gdi::Point p, gdi::ColorRef colour, int radius = 1) {
+    return CountColour(bitmap, colour, {p.x - radius, p.y - radius, p.x + radius + 1, p.y + radius + 1}) > 0;
+}
+
+} // namespace renderfix
