@@ -11,34 +11,25 @@ namespace {
 
 __extension__ typedef __int128 Int128;
 
-// floor(a / b) and ceil(a / b) for b > 0.
-Int128 FloorDiv(Int128 a, Int128 b) {
-    Int128 q = a / b;
+// floor(a / b) for b > 0.
+template <class T> T FloorDivT(T a, T b) {
+    T q = a / b;
     if ((a % b != 0) && (a < 0)) {
         --q;
     }
     return q;
 }
-Int128 CeilDiv(Int128 a, Int128 b) {
-    return -FloorDiv(-a, b);
-}
 
 // Visits the pixels of a 1-pixel line from (x0, y0) up to but excluding (x1, y1), as the grid-intersection
 // rule lights them, keeping only those inside `clip` (half-open). The line is stepped along its major axis
-// u (x for flat lines, y for steep ones); the minor offset at step i is ceil((2 i dv - n) / 2n) with
+// u (x for flat lines, y for steep ones); the minor offset at step i is f(i) = ceil((2 i dv - n) / 2n) with
 // n = |du|, which rounds to the nearest pixel and takes the smaller coordinate on a tie. The visible steps
-// are found first (each bound by a short binary search over the exact formula), so a line reaching far
-// outside costs only its visible part.
-template <class Plot>
-void ForEachLinePixel(int64_t x0, int64_t y0, int64_t x1, int64_t y1, const Rect& clip, Plot&& plot) {
-    if (clip.IsEmpty()) {
-        return;
-    }
+// are solved for first from that formula, so a line reaching far outside costs only its visible part.
+// Wide is the integer type for the exact bounds: int64_t when every value is small enough, else Int128.
+template <class Wide, class Plot>
+void StepLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, const Rect& clip, bool inside, Plot& plot) {
     const int64_t dx = x1 - x0;
     const int64_t dy = y1 - y0;
-    if (dx == 0 && dy == 0) {
-        return;
-    }
     const bool xMajor = std::llabs(dx) >= std::llabs(dy);
     const int64_t u0 = xMajor ? x0 : y0;
     const int64_t v0 = xMajor ? y0 : x0;
@@ -46,56 +37,61 @@ void ForEachLinePixel(int64_t x0, int64_t y0, int64_t x1, int64_t y1, const Rect
     const int64_t dv = xMajor ? dy : dx;
     const int64_t su = du > 0 ? 1 : -1;
     const int64_t n = std::llabs(du);
-    const int64_t uMin = xMajor ? clip.left : clip.top;
-    const int64_t uMax = xMajor ? clip.right : clip.bottom;
-    const int64_t vMin = xMajor ? clip.top : clip.left;
-    const int64_t vMax = xMajor ? clip.bottom : clip.right;
 
-    // Steps whose major coordinate is inside the clip.
     int64_t iLo = 0;
     int64_t iHi = n;
-    if (su > 0) {
-        iLo = std::max(iLo, uMin - u0);
-        iHi = std::min(iHi, uMax - u0);
-    } else {
-        iLo = std::max(iLo, u0 - uMax + 1);
-        iHi = std::min(iHi, u0 - uMin + 1);
-    }
-    if (iLo >= iHi) {
-        return;
-    }
-
-    const Int128 den = Int128(2) * n;
-    auto minorAt = [&](int64_t i) -> Int128 { return Int128(v0) + CeilDiv(Int128(2) * i * dv - n, den); };
-    // First step in [lo, hi) where pred holds (pred is monotone: false then true), hi when none.
-    auto firstWhere = [](int64_t lo, int64_t hi, auto pred) {
-        while (lo < hi) {
-            const int64_t mid = lo + (hi - lo) / 2;
-            if (pred(mid)) {
-                hi = mid;
-            } else {
-                lo = mid + 1;
-            }
+    if (!inside) {
+        const int64_t uMin = xMajor ? clip.left : clip.top;
+        const int64_t uMax = xMajor ? clip.right : clip.bottom;
+        const int64_t vMin = xMajor ? clip.top : clip.left;
+        const int64_t vMax = xMajor ? clip.bottom : clip.right;
+        // Steps whose major coordinate is inside the clip.
+        if (su > 0) {
+            iLo = std::max(iLo, uMin - u0);
+            iHi = std::min(iHi, uMax - u0);
+        } else {
+            iLo = std::max(iLo, u0 - uMax + 1);
+            iHi = std::min(iHi, u0 - uMin + 1);
         }
-        return lo;
-    };
-    if (dv >= 0) {
-        iLo = firstWhere(iLo, iHi, [&](int64_t i) { return minorAt(i) >= vMin; });
-        iHi = firstWhere(iLo, iHi, [&](int64_t i) { return minorAt(i) >= vMax; });
-    } else {
-        iLo = firstWhere(iLo, iHi, [&](int64_t i) { return minorAt(i) < vMax; });
-        iHi = firstWhere(iLo, iHi, [&](int64_t i) { return minorAt(i) < vMin; });
-    }
-    if (iLo >= iHi) {
-        return;
+        if (iLo >= iHi) {
+            return;
+        }
+        // Steps whose minor coordinate is inside: f is monotone, so each bound is one exact division.
+        // For dv > 0: f(i) >= K  <=>  i >= floor(n (2K - 1) / 2dv) + 1.
+        // For dv < 0: f(i) <  K  <=>  i >= ceil(n (2K - 1) / 2dv).
+        auto firstAtLeast = [&](int64_t k) -> int64_t {
+            const Wide q = FloorDivT<Wide>(Wide(n) * (Wide(2) * k - 1), Wide(2) * dv) + 1;
+            return int64_t(std::clamp<Wide>(q, iLo, iHi));
+        };
+        auto firstBelow = [&](int64_t k) -> int64_t {
+            const Wide q = -FloorDivT<Wide>(Wide(n) * (Wide(2) * k - 1), Wide(-2) * dv);
+            return int64_t(std::clamp<Wide>(q, iLo, iHi));
+        };
+        if (dv == 0) {
+            if (v0 < vMin || v0 >= vMax) {
+                return;
+            }
+        } else if (dv > 0) {
+            const int64_t first = firstAtLeast(vMin - v0);
+            iHi = firstAtLeast(vMax - v0);
+            iLo = first;
+        } else {
+            const int64_t first = firstBelow(vMax - v0);
+            iHi = firstBelow(vMin - v0);
+            iLo = first;
+        }
+        if (iLo >= iHi) {
+            return;
+        }
     }
 
-    // Incremental stepping from iLo: v = v0 + q, remainder r of the exact division in (-den, 0].
-    const Int128 num = Int128(2) * iLo * dv - n;
-    const Int128 q128 = CeilDiv(num, den);
-    int64_t v = int64_t(Int128(v0) + q128);
-    int64_t r = int64_t(num - q128 * den);
-    const int64_t denominator = int64_t(den);
+    // Incremental stepping from iLo: v = v0 + q, remainder r of the exact division in (-2n, 0].
+    const Wide den = Wide(2) * n;
+    const Wide num = Wide(2) * iLo * dv - n;
+    const Wide q = -FloorDivT<Wide>(-num, den);
+    int64_t v = v0 + int64_t(q);
+    int64_t r = int64_t(num - q * den);
+    const int64_t denominator = 2 * n;
     const int64_t step = 2 * dv;
     int64_t u = u0 + su * iLo;
     for (int64_t i = iLo; i < iHi; ++i) {
@@ -115,6 +111,24 @@ void ForEachLinePixel(int64_t x0, int64_t y0, int64_t x1, int64_t y1, const Rect
             --v;
             r += denominator;
         }
+    }
+}
+
+template <class Plot>
+void ForEachLinePixel(int64_t x0, int64_t y0, int64_t x1, int64_t y1, const Rect& clip, Plot&& plot) {
+    if (clip.IsEmpty() || (x0 == x1 && y0 == y1)) {
+        return;
+    }
+    const bool inside = x0 >= clip.left && x0 < clip.right && y0 >= clip.top && y0 < clip.bottom &&
+                        x1 >= clip.left && x1 < clip.right && y1 >= clip.top && y1 < clip.bottom;
+    // 64-bit arithmetic is exact while coordinates and clip stay within 2^28 of zero.
+    constexpr int64_t kSmall = int64_t(1) << 28;
+    const auto small = [&](int64_t value) { return value > -kSmall && value < kSmall; };
+    if (small(x0) && small(y0) && small(x1) && small(y1) && small(clip.left) && small(clip.top) &&
+        small(clip.right) && small(clip.bottom)) {
+        StepLine<int64_t>(x0, y0, x1, y1, clip, inside, plot);
+    } else {
+        StepLine<Int128>(x0, y0, x1, y1, clip, inside, plot);
     }
 }
 
