@@ -171,6 +171,23 @@ TEST(ExtractTest, FullScaleInterpolationClampsInsteadOfWrapping) {
     EXPECT_EQ(*std::max_element(out.begin(), out.end()), 32767);
 }
 
+TEST(ExtractTest, SourceAndDestinationMayShareTheirBuffer) {
+    // Reduction in place: each point reads at or after the point it writes.
+    std::vector<int16_t> buffer = Ramp(10);
+    ExtractSegment whole = Segment(buffer);
+    ExtractSegment half = whole;
+    half.count = 5;
+    Data_X_Process(whole, half);
+    EXPECT_EQ(std::vector<int16_t>(buffer.begin(), buffer.begin() + 5),
+              (std::vector<int16_t>{0, 20, 40, 60, 80}));
+    // Expansion in place: the first four codes spread over eight points.
+    buffer = {0, 1000, -1000, 500, 0, 0, 0, 0};
+    ExtractSegment four = Segment(buffer);
+    four.count = 4;
+    Data_X_Process(four, Segment(buffer));
+    EXPECT_EQ(buffer, (std::vector<int16_t>{0, 0, 1000, 1000, -1000, -1000, 500, 500}));
+}
+
 TEST(ExtractTest, InvalidSegmentsDoNothing) {
     std::vector<int16_t> source = Ramp(10);
     std::vector<int16_t> out(5, -1);

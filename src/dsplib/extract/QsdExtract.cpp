@@ -33,8 +33,9 @@ void Data_X_Process(ExtractSegment source, ExtractSegment destination) {
             }
             return;
         }
-        qsd::DecimateSamples(source.points, source.count, destination.points, destination.count);
+        // The copy comes first: the destination may share its buffer with the source.
         state.pendingSource.assign(source.points, source.points + source.count);
+        qsd::DecimateSamples(state.pendingSource.data(), source.count, destination.points, destination.count);
         state.pendingPoints = destination.points;
         state.pendingCount = destination.count;
     } catch (...) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsplib/math/FftPlanCache.h"
+#include "dsplib/math/Spectrum.h"
 
 #include <cstdint>
 
@@ -14,6 +15,7 @@ struct MathState {
     float highFactor = 100.0f;   // upper edge of the pass band (low-pass and band-pass)
     float lowFactor = 0.0f;      // lower edge of the pass band (high-pass and band-pass)
     FftPlanCache plans;
+    SpectrumWindowCache windows;
 };
 
 // The library's one state object.

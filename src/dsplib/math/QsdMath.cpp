@@ -84,10 +84,12 @@ DspValue fnQSD_FFT(const DspWaveInfo* source, DspWaveInfo* result, int32_t n, in
             !IsPositiveFinite(resultVoltsPerCode)) {
             return NoFrequency();
         }
-        qsd::FftPlanCache::Plan* plan = qsd::TheMathState().plans.Get(n);
+        qsd::MathState& state = qsd::TheMathState();
+        qsd::FftPlanCache::Plan* plan = state.plans.Get(n);
+        const std::vector<double>& weights = state.windows.Get(window, std::min(source->count, n));
         std::vector<double> rms;
         if (plan == nullptr || !qsd::RmsSpectrum(source->samples, source->count, source->zeroCode,
-                                                 sourceVoltsPerCode, window, *plan, rms)) {
+                                                 sourceVoltsPerCode, weights, *plan, rms)) {
             return NoFrequency();
         }
         for (size_t k = 0; k < rms.size(); ++k) {

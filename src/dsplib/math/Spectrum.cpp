@@ -53,15 +53,21 @@ std::vector<double> MakeSpectrumWindow(int32_t window, int length) {
     return weights;
 }
 
-bool RmsSpectrum(const int16_t* codes, int32_t count, int32_t zeroCode, double voltsPerCode, int32_t window,
-                 FftPlanCache::Plan& plan, std::vector<double>& rmsVolts) {
+const std::vector<double>& SpectrumWindowCache::Get(int32_t window, int length) {
+    if (window != m_window || length != m_length) {
+        m_weights = MakeSpectrumWindow(window, length);
+        m_window = window;
+        m_length = length;
+    }
+    return m_weights;
+}
+
+bool RmsSpectrum(const int16_t* codes, int32_t count, int32_t zeroCode, double voltsPerCode,
+                 const std::vector<double>& weights, FftPlanCache::Plan& plan,
+                 std::vector<double>& rmsVolts) {
     const int length = plan.Length();
     const int present = std::min(count, length);
-    if (codes == nullptr || present < 1) {
-        return false;
-    }
-    const std::vector<double> weights = MakeSpectrumWindow(window, present);
-    if (weights.empty()) {
+    if (codes == nullptr || present < 1 || weights.size() != static_cast<size_t>(present)) {
         return false;
     }
     double weightSum = 0.0;
