@@ -28,6 +28,13 @@ DspWaveInfo SamplingInfo(float samplePeriodUs, int16_t samplesPerPoint) {
     return info;
 }
 
+// `value` rounded to float precision and widened back. The volatile keeps the rounding: GCC 12's SLP
+// vectoriser drops a float round trip of two neighbouring double fields (seen at -O2).
+double RoundToFloat(double value) {
+    volatile float rounded = static_cast<float>(value);
+    return rounded;
+}
+
 } // namespace
 
 std::string FftWindowName(int32_t window) {
@@ -73,8 +80,8 @@ DspWaveInfo ALG::MakeWaveInfo(const WDChannel& channel) {
     info.samples = const_cast<int16_t*>(channel.Samples());
     info.count = CountOf(channel);
     // Microvolts to millivolts and picoseconds to microseconds, rounded to float precision.
-    info.mVPerCode = static_cast<double>(static_cast<float>(channel.Setting().voltsPerCode / 1000.0));
-    info.usPerSample = static_cast<double>(static_cast<float>(channel.Setting().samplePeriod / 1000000.0));
+    info.mVPerCode = RoundToFloat(channel.Setting().voltsPerCode / 1000.0);
+    info.usPerSample = RoundToFloat(channel.Setting().samplePeriod / 1000000.0);
     info.samplesPerPoint = static_cast<uint16_t>(channel.SamplesPerPoint());
     info.zeroCode = static_cast<int16_t>(channel.ZeroCode());
     info.constant255 = 255;

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <vector>
@@ -477,6 +478,22 @@ TEST(MeasureTest, ValuesTheRecordCannotGiveAreInvalid) {
     EXPECT_EQ(GetParaValue(27, &out), kInvalid);
     EXPECT_EQ(GetParaValue(-1, &out), kInvalid);
     EXPECT_NE(GetParaValue(VMax, nullptr), kInvalid);
+}
+
+TEST(MeasureTest, NothingIsValidBeforeTheFirstInit) {
+    // The "threadsafe" death-test style runs the statement in a fresh run of this program that executes only
+    // this test, so no fnMeasure_Init has happened there yet.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            bool anyValid = false;
+            for (int32_t code = 0; code < 27; ++code) {
+                DspValue v{};
+                anyValid = anyValid || GetParaValue(code, &v) != kInvalid;
+            }
+            std::exit(anyValid ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(MeasureTest, UnitKindsFollowTheParameter) {
