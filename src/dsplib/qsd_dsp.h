@@ -91,15 +91,31 @@ typedef struct ExtractSegment {
 } ExtractSegment;
 
 /* QSD_Math */
+/* Keeps the loaded file's instrument class (1, 2, else 0) and time base. */
 QSD_API void fnQSD_SetDsoCoeff(int32_t instrumentClass, uint64_t psPerDiv);
+/* Spectrum of the source's first n samples (zero-padded when fewer) with a periodic window over the samples
+ * present. Writes exactly n / 2 codes to result->samples (result->count is not consulted): code / 10
+ * (truncated) minus result->zeroCode, times result->mVPerCode, is the bin's amplitude in volts RMS, clamped
+ * to +-3276 shown codes. Returns the Nyquist frequency 1 / (2 sample period), which the codes span; 0 Hz
+ * (and nothing written) when the record has no samples, no positive sample period or volts per code, the
+ * window is unknown or n < 2. */
 QSD_API DspValue fnQSD_FFT(const DspWaveInfo* source, DspWaveInfo* result, int32_t n, int32_t window,
                            int32_t reserved);
+/* Cut-off factors for the following fnQSD_Filter calls (both 0 to 100, 100 the Nyquist frequency); until
+ * the first call they are 100 and 0, which pass every record unchanged. */
 QSD_API void fnQSD_AdjFilterCoeff(float highFactor, float lowFactor);
+/* Zero-phase 4th-order Butterworth filter, -3 dB at the cut-off: low-pass at the high factor, high-pass at
+ * the low factor, band-pass both. Writes min(source count, result count) codes, clamped to int16. */
 QSD_API void fnQSD_Filter(const DspWaveInfo* source, DspWaveInfo* result, int32_t type);
+/* Hertz to factor and back (only usPerSample is read): factor 100 is 1 / (2 sample period). */
 QSD_API float fnQSD_Frq2Factor(const DspWaveInfo* info, float hertz);
 QSD_API DspValue fnQSD_Factor2Frq(const DspWaveInfo* info, float factor);
 
 /* QSD_Extract */
+/* Spreads the source record evenly over the destination's points: with at least as many samples as points,
+ * each point takes the sample at its position (or min/max pairs, see QSD_EXTRACT_ENVELOPE); with fewer, each
+ * sample is held and InterpolateWave on the same destination then replaces the steps by sin(x)/x
+ * interpolation. Null points or counts below 1 do nothing. */
 QSD_API void Data_X_Process(ExtractSegment source, ExtractSegment destination);
 QSD_API void InterpolateWave(ExtractSegment destination, int32_t reserved);
 
