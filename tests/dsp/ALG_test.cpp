@@ -163,6 +163,43 @@ TEST(ALGTest, FilterResultHasTheSourceLength) {
     EXPECT_TRUE(result.empty());
 }
 
+TEST(ALGTest, FilterUsesTheFactorOfItsType) {
+    // At 1 us per sample factor 100 is 500 kHz, so factor 0.4 is 2 kHz. A low-pass uses the high factor and a
+    // high-pass the low one; the other factor is set far away, so a swap would pass what should be stopped.
+    // Fourth-order Butterworth, forward and backward: |H|^2 = 1 / (1 + (f / fc)^8), a factor 5 off the
+    // cut-off leaves 1/625 of the amplitude (16 of 10000 codes).
+    const ALG alg = ConfiguredAlg();
+    const struct {
+        const char* what;
+        int32_t type;
+        float high;
+        float low;
+        double frequency;
+        bool passes;
+    } cases[] = {
+        {"low-pass at 2 kHz stops 10 kHz", QSD_FILTER_LOW, 0.4f, 50.0f, 10000.0, false},
+        {"low-pass at 2 kHz passes 400 Hz", QSD_FILTER_LOW, 0.4f, 50.0f, 400.0, true},
+        {"high-pass at 2 kHz stops 400 Hz", QSD_FILTER_HIGH, 95.0f, 0.4f, 400.0, false},
+        {"high-pass at 2 kHz passes 10 kHz", QSD_FILTER_HIGH, 95.0f, 0.4f, 10000.0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestChannel sine(20000, [&](double t) { return std::sin(2 * kPi * c.frequency * t); });
+        std::vector<int16_t> result;
+        alg.Filter(sine.channel, c.type, c.high, c.low, result);
+        ASSERT_EQ(result.size(), 20000u);
+        int peak = 0;
+        for (size_t i = 5000; i < 15000; ++i) {
+            peak = std::max(peak, std::abs(static_cast<int>(result[i])));
+        }
+        if (c.passes) {
+            EXPECT_GT(peak, 9000);
+        } else {
+            EXPECT_LT(peak, 100);
+        }
+    }
+}
+
 TEST(ALGTest, FrequencyAndFactorConvertThroughTheLibrary) {
     // Factor 100 is the Nyquist frequency: 500 kHz at 1 us per sample.
     const struct {
