@@ -1,11 +1,19 @@
 #include "formats/DatParser.h"
 
+#include "model/FileLoader.h"
+#include "platform/Language.h"
+#include "platform/StringTable.h"
 #include "platform/UserMessages.h"
 #include "support/TempDir.h"
 #include "wavegen/DatWriter.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -359,6 +367,123 @@ TEST_F(DatParserTest, ModelNames) {
         d.model = c.stored;
         ASSERT_EQ(Open(d), WFileResult::Ok);
         EXPECT_EQ(m_parser->Info().deviceModel, c.expected);
+    }
+}
+
+TEST(DatLoadTest, LoadsByExtensionWithMessages) {
+    SetUiLanguage(kLangEnglish);
+    TempDir dir;
+    RecordingUserMessages messages;
+    LoadedWaveform loaded;
+    const DatDescription good = WithCodes(Ramp(2000));
+    for (const char* name : {"a.dat", "b.DAT"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(WriteBytes(dir.File(name), wavegen::DatBytes(good)));
+        // Replay mode asks for borrowed codes; the DAT parser copies anyway.
+        ASSERT_TRUE(LoadFile(loaded, dir.File(name), true, messages));
+        EXPECT_NE(dynamic_cast<dat::KQMWFileParser*>(loaded.parser.get()), nullptr);
+        const WDChannel& channel = loaded.document.frames.at(0).channels.at(0);
+        EXPECT_EQ(channel.Storage(), WDSampleStorage::Copy);
+        EXPECT_EQ(CodesOf(channel), std::vector<int16_t>(good.codes.begin(), good.codes.begin() + 2000));
+    }
+    EXPECT_TRUE(messages.Empty());
+
+    DatDescription wrongTag = good;
+    wrongTag.tag = "WTAD";
+    const struct {
+        const char* what;
+        std::string bytes;
+        int messageId;
+    } cases[] = {
+        {"wrong tag", wavegen::DatBytes(wrongTag), 116},
+        {"code out of range", wavegen::DatBytes(WithCodes({12, 300})), 10},
+        {"no code", wavegen::DatBytes(WithCodes({})), 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.Clear();
+        ASSERT_TRUE(WriteBytes(dir.File("bad.dat"), c.bytes));
+        EXPECT_FALSE(LoadFile(loaded, dir.File("bad.dat"), false, messages));
+        ASSERT_EQ(messages.Boxes().size(), 1u);
+        EXPECT_EQ(messages.Boxes()[0].text, LoadString(c.messageId));
+        EXPECT_EQ(messages.Boxes()[0].flags & 0xF0u, kMbIconExclamation);
+        EXPECT_EQ(loaded.document.frames.at(0).channels.at(0).SampleCount(), 2000u);
+    }
+    messages.Clear();
+    EXPECT_FALSE(LoadFile(loaded, dir.File("missing.dat"), false, messages));
+    EXPECT_EQ(messages.FileFailures().size(), 1u);
+    EXPECT_TRUE(messages.Boxes().empty());
+}
+
+// Runs a command and returns its standard output; nothing when it fails.
+std::optional<std::string> RunCommand(const std::string& command) {
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return std::nullopt;
+    }
+    std::string output;
+    char chunk[4096];
+    size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) {
+        output.append(chunk, n);
+    }
+    return ::pclose(pipe) == 0 ? std::optional<std::string>(output) : std::nullopt;
+}
+
+TEST(DatCliTest, InfoJsonRoundTrip) {
+    const char* tools = std::getenv("SCOPELINE_TOOLS_DIR");
+    if (tools == nullptr) {
+        GTEST_SKIP() << "SCOPELINE_TOOLS_DIR is not set";
+    }
+    TempDir dir;
+    DatDescription d = WithCodes(Ramp(9000));
+    d.model = "KQM5100RX";
+    d.channelIndex = 2;
+    d.probeSetting = 4;
+    d.voltsPerDiv = 5000000;
+    d.timePerDiv = 2000000;
+    d.lengthFactor = 10.0f;
+    d.sampleRateCode = 1;
+    ASSERT_TRUE(WriteBytes(dir.File("wave.dat"), wavegen::DatBytes(d)));
+    // The wave generator's own sample too.
+    const std::string wavegenTool = std::string(tools) + "/../wavegen/scopeline-wavegen";
+    ASSERT_TRUE(RunCommand("'" + wavegenTool + "' --sample '" + dir.File("sample.dat") + "'").has_value());
+
+    const struct {
+        const char* name;
+        DatDescription description;
+        size_t count;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"wave.dat", d, 7000, {"CH2", "Normal", "10X", "5V", "2\u03bcs", "9000", "2.5GHz"}},
+        {"sample.dat",
+         wavegen::SampleDatDescription(),
+         3500,
+         {"CH0", "Normal", "1X", "1V", "1\u03bcs", "3500", "250MHz"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<std::string> output = RunCommand(
+            "'" + std::string(tools) + "/scopeline-cli' info --json --codes '" + dir.File(c.name) + "'");
+        ASSERT_TRUE(output.has_value());
+        const nlohmann::json json = nlohmann::json::parse(*output, nullptr, false);
+        ASSERT_FALSE(json.is_discarded());
+        EXPECT_EQ(json.at("file").at("fileType").get<std::string>(), "dat");
+        EXPECT_EQ(json.at("file").at("deviceModel").get<std::string>(), c.description.model);
+        ASSERT_EQ(json.at("frames").size(), 1u);
+        const nlohmann::json& frame = json.at("frames")[0];
+        ASSERT_EQ(frame.at("channels").size(), 1u);
+        const nlohmann::json& channel = frame.at("channels")[0];
+        EXPECT_EQ(channel.at("name").get<std::string>(),
+                  "CH" + std::to_string(c.description.channelIndex + 1));
+        EXPECT_EQ(channel.at("codes").get<std::vector<int16_t>>(),
+                  std::vector<int16_t>(c.description.codes.begin(),
+                                       c.description.codes.begin() + static_cast<ptrdiff_t>(c.count)));
+        std::vector<std::string> rows;
+        for (const auto& row : frame.at("rows")) {
+            rows.push_back(row.at("value").get<std::string>());
+        }
+        EXPECT_EQ(rows, c.rows);
     }
 }
 

@@ -1,13 +1,20 @@
 #include "formats/GeneralWaveFile.h"
 
+#include "model/FileLoader.h"
+#include "platform/Language.h"
+#include "platform/StringTable.h"
 #include "platform/UserMessages.h"
 #include "support/TempDir.h"
 #include "wavegen/GwfWriter.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -552,6 +559,225 @@ TEST_F(GeneralWaveFileTest, FileInformation) {
         EXPECT_EQ(info.hPointsPerDiv, 70);
         EXPECT_EQ(info.vPointsPerDiv, 32);
         EXPECT_EQ(info.frameCount, 1);
+    }
+}
+
+// Loading through the loader: the extension picks this parser, failures give the loader's messages.
+TEST(GeneralWaveFileLoadTest, LoadsByExtensionWithMessages) {
+    SetUiLanguage(kLangEnglish);
+    TempDir dir;
+    RecordingUserMessages messages;
+    LoadedWaveform loaded;
+    const GwfDescription good = Waveform(2, {1400, 1400});
+    for (const char* name : {"a.wf", "b.WFR", "c.Uwr"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(WriteBytes(dir.File(name), wavegen::GwfBytes(good)));
+        ASSERT_TRUE(LoadFile(loaded, dir.File(name), true, messages));
+        EXPECT_NE(dynamic_cast<wf::GeneralWaveFile*>(loaded.parser.get()), nullptr);
+        ASSERT_EQ(loaded.document.frames.size(), 2u);
+        const WDChannel& channel = loaded.document.frames[1].channels.at(1);
+        EXPECT_EQ(channel.Storage(), WDSampleStorage::Borrow);
+        EXPECT_EQ(CodesOf(channel), good.frames[1].channels[1].codes);
+    }
+    EXPECT_TRUE(messages.Empty());
+
+    auto damaged = [](auto change) {
+        GwfDescription d = Waveform(1, {100});
+        change(d);
+        return wavegen::GwfBytes(d);
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int messageId; // 0: no message
+    };
+    const Case cases[] = {
+        {"wrong tag", damaged([](GwfDescription& d) { d.tag = "DSOX"; }), 116},
+        {"header only", damaged([](GwfDescription&) {}).substr(0, 96), 10},
+        {"version 2", damaged([](GwfDescription& d) { d.version = 2; }), 0},
+        {"data kind 3", damaged([](GwfDescription& d) { d.dataKind = 3; }), 0},
+        {"header size", damaged([](GwfDescription& d) { d.headerSize = 64; }), 0},
+        {"no frames", damaged([](GwfDescription& d) { d.frameCount = 0; }), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.Clear();
+        ASSERT_TRUE(WriteBytes(dir.File("bad.wfr"), c.bytes));
+        EXPECT_FALSE(LoadFile(loaded, dir.File("bad.wfr"), false, messages));
+        if (c.messageId == 0) {
+            EXPECT_TRUE(messages.Empty());
+        } else {
+            ASSERT_EQ(messages.Boxes().size(), 1u);
+            EXPECT_EQ(messages.Boxes()[0].text, LoadString(c.messageId));
+            EXPECT_EQ(messages.Boxes()[0].flags & 0xF0u, kMbIconExclamation);
+        }
+        // The previous file stays loaded, its borrowed codes still readable.
+        ASSERT_EQ(loaded.document.frames.size(), 2u);
+        EXPECT_EQ(CodesOf(loaded.document.frames[1].channels.at(1)), good.frames[1].channels[1].codes);
+    }
+}
+
+// The command-line tools, found through SCOPELINE_TOOLS_DIR (the folder of scopeline-cli).
+std::string ToolsDir() {
+    const char* dir = std::getenv("SCOPELINE_TOOLS_DIR");
+    return dir == nullptr ? std::string() : std::string(dir);
+}
+
+// Runs a command and returns its standard output; nothing when it fails.
+std::optional<std::string> RunCommand(const std::string& command) {
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return std::nullopt;
+    }
+    std::string output;
+    char chunk[4096];
+    size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) {
+        output.append(chunk, n);
+    }
+    return ::pclose(pipe) == 0 ? std::optional<std::string>(output) : std::nullopt;
+}
+
+std::optional<nlohmann::json> CliInfo(const std::string& path, const std::string& flags = "") {
+    const std::optional<std::string> output = RunCommand("'" + ToolsDir() + "/scopeline-cli' info --json --codes " +
+                                                  flags + " '" + path + "' 2>/dev/null");
+    if (!output) {
+        return std::nullopt;
+    }
+    nlohmann::json json = nlohmann::json::parse(*output, nullptr, false);
+    if (json.is_discarded()) {
+        return std::nullopt;
+    }
+    return json;
+}
+
+// Compares what the CLI printed with the description the file was written from.
+void ExpectMatches(const nlohmann::json& json, const GwfDescription& d) {
+    const nlohmann::json& file = json.at("file");
+    EXPECT_EQ(file.at("dataKind").get<int>(), d.dataKind);
+    EXPECT_EQ(file.at("isOriginalData").get<bool>(), d.dataKind == 0);
+    EXPECT_EQ(file.at("frameCount").get<size_t>(), d.frameCount.value_or(d.frames.size()));
+    EXPECT_EQ(file.at("deviceModel").get<std::string>(), d.model);
+    EXPECT_EQ(file.at("hDivisions").get<int>(), d.hDivisions);
+    EXPECT_EQ(file.at("hPointsPerDiv").get<int>(), d.hPointsPerDiv);
+    const nlohmann::json& frames = json.at("frames");
+    ASSERT_EQ(frames.size(), d.dataKind == 0 ? 0u : d.frames.size());
+    for (size_t f = 0; f < frames.size(); ++f) {
+        SCOPED_TRACE(f);
+        const GwfFrame& frame = d.frames[f];
+        EXPECT_EQ(frames[f].at("number").get<int32_t>(), frame.number);
+        const nlohmann::json& channels = frames[f].at("channels");
+        ASSERT_EQ(channels.size(), frame.channels.size());
+        EXPECT_EQ(frames[f].at("rows").size(), 5 * frame.channels.size());
+        for (size_t c = 0; c < channels.size(); ++c) {
+            const GwfChannel& channel = frame.channels[c];
+            EXPECT_EQ(channels[c].at("name").get<std::string>(), "CH" + std::to_string(channel.index + 1));
+            EXPECT_EQ(channels[c].at("voltsPerDiv").get<uint64_t>(), channel.voltsPerDiv);
+            EXPECT_EQ(channels[c].at("timePerDiv").get<uint64_t>(), channel.timePerDiv);
+            EXPECT_EQ(channels[c].at("zeroCode").get<uint16_t>(), channel.zeroCode);
+            EXPECT_EQ(channels[c].at("probeExponent").get<int>(), channel.probeExponent);
+            const std::vector<int16_t> expected =
+                d.dataKind == 2
+                    ? std::vector<int16_t>()
+                    : std::vector<int16_t>(channel.codes.begin(),
+                                           channel.codes.begin() + static_cast<ptrdiff_t>(std::min<size_t>(
+                                                                       channel.codes.size(), 1400)));
+            EXPECT_EQ(channels[c].at("codes").get<std::vector<int16_t>>(), expected);
+        }
+        if (d.dataKind == 2) {
+            EXPECT_EQ(frames[f].at("imageSize").get<uint32_t>(), frame.imageSize);
+            EXPECT_EQ(frames[f].at("imageLength").get<size_t>(), frame.image.size());
+            EXPECT_EQ(frames[f].at("hasPalette").get<bool>(), !frame.palette.empty());
+            EXPECT_EQ(frames[f].at("paletteLength").get<size_t>(), frame.palette.size());
+            EXPECT_EQ(frames[f].at("paletteGroups").get<int>(), frame.paletteGroups);
+            EXPECT_EQ(frames[f].at("paletteFormat").get<int>(), frame.paletteFormat);
+        }
+    }
+}
+
+TEST(GeneralWaveFileCliTest, InfoJsonRoundTrip) {
+    if (ToolsDir().empty()) {
+        GTEST_SKIP() << "SCOPELINE_TOOLS_DIR is not set";
+    }
+    TempDir dir;
+    GwfDescription original = Waveform(2, {1400, 700});
+    original.dataKind = 0;
+    GwfDescription noPalette = Image(2, 1);
+    noPalette.frames[1].palette.clear();
+    struct Case {
+        const char* name;
+        GwfDescription description;
+        const char* flags;
+    };
+    const Case cases[] = {
+        {"kind0.uwr", original, ""},
+        {"kind1.wf", Waveform(3, {1400, 1400}), ""},
+        {"kind1-replay.uwr", Waveform(2, {1400, 500, 2000}, 16), "--replay"},
+        {"kind2.wfr", Image(2, 0), ""},
+        {"kind2-two-byte.WFR", noPalette, "--replay"},
+        {"sample-kind1.uwr", wavegen::SampleGwfWaveformDescription(4), ""},
+        {"sample-kind2.wfr", wavegen::SampleGwfImageDescription(3, "KQM5100RX", 0), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteBytes(dir.File(c.name), wavegen::GwfBytes(c.description)));
+        const std::optional<nlohmann::json> json = CliInfo(dir.File(c.name), c.flags);
+        ASSERT_TRUE(json.has_value());
+        ExpectMatches(*json, c.description);
+    }
+}
+
+// Files written by the wave generator tool itself, from its samples and from JSON descriptions.
+TEST(GeneralWaveFileCliTest, WaveGeneratorFilesLoad) {
+    if (ToolsDir().empty()) {
+        GTEST_SKIP() << "SCOPELINE_TOOLS_DIR is not set";
+    }
+    const std::string wavegenTool = ToolsDir() + "/../wavegen/scopeline-wavegen";
+    TempDir dir;
+    struct Case {
+        const char* name;
+        const char* description; // JSON, or null for --sample
+        int dataKind;
+        size_t frames;
+    };
+    const Case cases[] = {
+        {"sample.uwr", nullptr, 1, 4},
+        {"sample.wf", nullptr, 1, 4},
+        {"sample.wfr", nullptr, 2, 3},
+        {"orig.uwr", R"({"dataKind": 0, "frameCount": 3})", 0, 0},
+        {"rec.uwr",
+         R"({"dataKind": 1, "frames": [{"repeat": 5, "phaseStep": 0.5, "headerLength": 16,
+             "channels": [{"signal": {"shape": "sine", "count": 1400}}, {"index": 1, "signal": {"shape": "square"}}]}]})",
+         1, 5},
+        {"img.wfr",
+         R"({"dataKind": 2, "model": "KQM5100RX", "frames": [{"repeat": 2, "paletteFormat": 1,
+             "channels": [{}, {"index": 1}],
+             "screen": {"skipRows": 0, "grid": true, "traces": [{"signal": {"shape": "sine"}}]}}]})",
+         2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string command = "'" + wavegenTool + "' ";
+        if (c.description == nullptr) {
+            command += "--sample '" + dir.File(c.name) + "'";
+        } else {
+            ASSERT_TRUE(WriteBytes(dir.File("d.json"), c.description));
+            command += "'" + dir.File("d.json") + "' '" + dir.File(c.name) + "'";
+        }
+        ASSERT_TRUE(RunCommand(command).has_value()) << command;
+        const std::optional<nlohmann::json> json = CliInfo(dir.File(c.name));
+        ASSERT_TRUE(json.has_value());
+        EXPECT_EQ(json->at("file").at("dataKind").get<int>(), c.dataKind);
+        ASSERT_EQ(json->at("frames").size(), c.frames);
+        for (const auto& frame : json->at("frames")) {
+            for (const auto& channel : frame.at("channels")) {
+                EXPECT_EQ(channel.at("count").get<uint32_t>(), c.dataKind == 1 ? 1400u : 0u);
+            }
+            if (c.dataKind == 2) {
+                EXPECT_EQ(frame.at("imageSize").get<uint32_t>(),
+                          std::string(c.name) == "img.wfr" ? 200u * 700u : 228u * 700u);
+            }
+        }
     }
 }
 

@@ -27,9 +27,13 @@ private:
     bool m_reported = false;
 };
 
+// The settings rows of the frame at `position` in the document. The parsers that keep frame tables index
+// them by position, and a general wave file's frame numbers need not count from 0, so the tool passes the
+// position rather than the frame's number.
 std::vector<WFileInfoRow> FrameRows(const LoadedWaveform& loaded, const WDFrame& frame) {
     std::vector<WFileInfoRow> rows;
-    loaded.parser->DescribeFrame(rows, frame.number);
+    const std::vector<WDFrame>& frames = loaded.document.frames;
+    loaded.parser->DescribeFrame(rows, static_cast<int32_t>(&frame - frames.data()));
     return rows;
 }
 
