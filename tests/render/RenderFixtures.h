@@ -23,12 +23,13 @@ constexpr gdi::ColorRef kCyan = gdi::Rgb(0, 255, 255);
 // The plot rectangle of the views: margins 60, 20, 40, 80 in an 860 x 500 client area.
 constexpr gdi::Rect kPlot{60, 20, 820, 420};
 
-// Channel settings for the tests: 1 µs per sample, 40 µV per code, zero code 100, 25 codes and 50 points
-// per division by default.
+// Channel settings for the tests: 1024 ps per sample, 32 µV per code, zero code 100, 25 codes and 50 points
+// per division by default. Powers of two keep the single-precision physical ranges exact, so pixel positions
+// can be stated exactly.
 struct ChannelSpec {
     int32_t index = 0;
-    double samplePeriodPs = 1.0e6;
-    double voltsPerCodeUv = 40.0;
+    double samplePeriodPs = 1024.0;
+    double voltsPerCodeUv = 32.0;
     uint16_t zeroCode = 100;
     uint16_t vPointsPerDiv = 25;
     uint16_t hPointsPerDiv = 50;
