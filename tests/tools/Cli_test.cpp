@@ -1,0 +1,381 @@
+#include "support/TempDir.h"
+#include "wavegen/SavWriter.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+bool IsExecutable(const std::string& path) {
+    return ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string CliPath() {
+    const char* dir = std::getenv("SCOPELINE_TOOLS_DIR");
+    if (dir != nullptr && IsExecutable(std::string(dir) + "/scopeline-cli")) {
+        return std::string(dir) + "/scopeline-cli";
+    }
+    return SCOPELINE_CLI_PATH;
+}
+
+std::string WavegenPath() {
+    if (IsExecutable(SCOPELINE_WAVEGEN_PATH)) {
+        return SCOPELINE_WAVEGEN_PATH;
+    }
+    const char* dir = std::getenv("SCOPELINE_TOOLS_DIR");
+    return std::string(dir != nullptr ? dir : ".") + "/../wavegen/scopeline-wavegen";
+}
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Quote(const std::string& text) {
+    return "'" + text + "'";
+}
+
+// Runs a shell command, capturing standard output and standard error.
+RunResult RunCommand(const TempDir& dir, const std::string& command) {
+    RunResult result;
+    const std::string errPath = dir.File("stderr.txt");
+    std::FILE* pipe = ::popen((command + " 2>" + Quote(errPath)).c_str(), "r");
+    if (pipe == nullptr) {
+        return result;
+    }
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        result.out.append(buffer, n);
+    }
+    const int status = ::pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream err(errPath);
+    std::stringstream text;
+    text << err.rdbuf();
+    result.err = text.str();
+    return result;
+}
+
+std::string Value(const nlohmann::json& rows, const std::string& label) {
+    for (const nlohmann::json& row : rows) {
+        if (row.at("label") == label) {
+            return row.at("value").get<std::string>();
+        }
+    }
+    return "<missing>";
+}
+
+std::set<std::string> Keys(const nlohmann::json& object) {
+    std::set<std::string> keys;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        keys.insert(it.key());
+    }
+    return keys;
+}
+
+// Every field away from its default: two frames (a video and a pulse-width trigger), two and one channels.
+wavegen::SavDescription FullDescription() {
+    wavegen::SavDescription d;
+    d.model = "7100Z-LAB";
+    d.hPointsPerDiv = 40;
+    d.vPointsPerDiv = 32;
+    d.hDivisions = 12;
+    d.vDivisions = 10;
+    d.originalData = 0;
+
+    wavegen::SavFrame video;
+    video.acquireType = 3;
+    video.triggerMode = 2;
+    video.triggerSource = 5;
+    video.triggerType = 1;
+    video.triggerCoupling = 2;
+    video.videoStandard = 1;
+    video.videoSync = 2;
+    video.triggerVoltage = -20000;
+    wavegen::SavChannel a;
+    a.index = 2;
+    a.coupling = 2;
+    a.bandLimit = 1;
+    a.probe = 2;
+    a.polarity = 1;
+    a.zeroCode = 1234;
+    a.voltsPerDiv = 10000000;
+    a.timePerDiv = 5000000;
+    a.samplePeriod = 2500;
+    a.position = -4321;
+    a.codes = {300, -7, 1200, 255, 9};
+    wavegen::SavChannel b;
+    b.index = 3;
+    b.coupling = 1;
+    b.probe = 0;
+    b.zeroCode = 77;
+    b.voltsPerDiv = 20000;
+    b.timePerDiv = 5000000;
+    b.samplePeriod = 2500;
+    b.position = 99;
+    b.codes = {1, 2, 3, 4, 5, 6};
+    video.channels = {a, b};
+
+    wavegen::SavFrame pulse;
+    pulse.acquireType = 2;
+    pulse.triggerMode = 0xFF;
+    pulse.triggerSource = 4;
+    pulse.triggerType = 2;
+    pulse.triggerCoupling = 0;
+    pulse.pulsePolarity = 1;
+    pulse.pulseCondition = 2;
+    pulse.triggerVoltage = 1500000;
+    wavegen::SavChannel c = a;
+    c.index = 0;
+    c.probe = 3;
+    c.polarity = 0;
+    c.codes = {-100, 100};
+    pulse.channels = {c};
+    d.frames = {video, pulse};
+    return d;
+}
+
+void ExpectChannel(const nlohmann::json& json, const wavegen::SavChannel& c, uint16_t hPoints,
+                   uint16_t vPoints, float scaleRatio, const std::vector<int16_t>& codes) {
+    SCOPED_TRACE(json.dump());
+    const std::set<std::string> keys{"name",         "index",         "count",         "samplePeriod",
+                                     "voltsPerCode", "timePerDiv",    "hPointsPerDiv", "vPointsPerDiv",
+                                     "zeroCode",     "position",      "voltsPerDiv",   "scaleRatio",
+                                     "inverted",     "probeExponent", "codes"};
+    EXPECT_EQ(Keys(json), keys);
+    EXPECT_EQ(json.at("name"), "CH" + std::to_string(c.index + 1));
+    EXPECT_EQ(json.at("index"), c.index);
+    EXPECT_EQ(json.at("count"), codes.size());
+    EXPECT_DOUBLE_EQ(json.at("samplePeriod").get<double>(), static_cast<double>(c.samplePeriod));
+    EXPECT_DOUBLE_EQ(json.at("voltsPerCode").get<double>(), static_cast<double>(c.voltsPerDiv) / vPoints);
+    EXPECT_EQ(json.at("timePerDiv"), c.timePerDiv);
+    EXPECT_EQ(json.at("hPointsPerDiv"), hPoints);
+    EXPECT_EQ(json.at("vPointsPerDiv"), vPoints);
+    EXPECT_EQ(json.at("zeroCode"), c.zeroCode);
+    EXPECT_EQ(json.at("position"), c.position);
+    EXPECT_EQ(json.at("voltsPerDiv"), c.voltsPerDiv);
+    EXPECT_FLOAT_EQ(json.at("scaleRatio").get<float>(), scaleRatio);
+    EXPECT_EQ(json.at("inverted"), c.polarity == 1);
+    EXPECT_EQ(json.at("probeExponent"), c.probe);
+    EXPECT_EQ(json.at("codes").get<std::vector<int16_t>>(), codes);
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    std::string WriteFile(const std::string& name, const wavegen::SavDescription& d) {
+        const std::string path = m_dir.File(name);
+        EXPECT_TRUE(WriteBytes(path, wavegen::SavBytes(d)));
+        return path;
+    }
+    RunResult Info(const std::string& path, const std::string& flags) {
+        return RunCommand(m_dir, Quote(CliPath()) + " info " + Quote(path) + " " + flags);
+    }
+
+    TempDir m_dir;
+};
+
+TEST_F(CliTest, EveryWrittenFieldComesBackThroughInfoJson) {
+    const wavegen::SavDescription d = FullDescription();
+    const std::string path = WriteFile("full.sav", d);
+    const RunResult run = Info(path, "--json --codes");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json json = nlohmann::json::parse(run.out);
+    EXPECT_EQ(Keys(json), (std::set<std::string>{"file", "frames"}));
+
+    const nlohmann::json& file = json.at("file");
+    EXPECT_EQ(Keys(file), (std::set<std::string>{"path", "fileType", "fileName", "deviceModel", "dsoType",
+                                                 "frameCount", "isOriginalData", "dataKind", "hDivisions",
+                                                 "vDivisions", "hPointsPerDiv", "vPointsPerDiv"}));
+    EXPECT_EQ(file.at("path"), path);
+    EXPECT_EQ(file.at("fileType"), "sav");
+    EXPECT_EQ(file.at("fileName"), "full.sav");
+    EXPECT_EQ(file.at("deviceModel"), "QSD7100Z-LAB");
+    EXPECT_EQ(file.at("dsoType"), 1);
+    EXPECT_EQ(file.at("frameCount"), 2);
+    EXPECT_EQ(file.at("isOriginalData"), false);
+    EXPECT_EQ(file.at("dataKind"), 0);
+    EXPECT_EQ(file.at("hDivisions"), 12);
+    EXPECT_EQ(file.at("vDivisions"), 10);
+    EXPECT_EQ(file.at("hPointsPerDiv"), 40);
+    EXPECT_EQ(file.at("vPointsPerDiv"), 32);
+
+    const nlohmann::json& frames = json.at("frames");
+    ASSERT_EQ(frames.size(), 2u);
+    for (const nlohmann::json& frame : frames) {
+        EXPECT_EQ(Keys(frame), (std::set<std::string>{"number", "rows", "channels"}));
+    }
+
+    // Frame 0: video trigger, two channels. At the input CH3 is 10 V/div / 100 = 100 mV/div and CH4 20
+    // mV/div.
+    const nlohmann::json& f0 = frames[0];
+    EXPECT_EQ(f0.at("number"), 0);
+    ASSERT_EQ(f0.at("channels").size(), 2u);
+    // Copy storage ends CH3 at the 255 end marker.
+    ExpectChannel(f0.at("channels")[0], d.frames[0].channels[0], 40, 32, 1.0f, {300, -7, 1200});
+    ExpectChannel(f0.at("channels")[1], d.frames[0].channels[1], 40, 32, 5.0f, {1, 2, 3, 4, 5, 6});
+    const nlohmann::json& rows0 = f0.at("rows");
+    const std::pair<const char*, const char*> expected0[] = {
+        {"Acquire type", "High resolution"},
+        {"Trigger type", "Video"},
+        {"Trigger mode", "Single"},
+        {"Trigger coupling", "H Restrain"},
+        {"Trigger source", "EXT"},
+        {"Video Trigger standard", "NTSC"},
+        {"Video Trigger sync mode", "All"},
+        {"Trigger voltage", "-20mV"},
+        {"CH count", "2"},
+        {"CH3_CH coupling", "GND"},
+        {"CH3_Probe polar", "Invert"},
+        {"CH3_Band limit", "20MHz"},
+        {"CH3_Probe", "100X"},
+        {"CH3_Vol/div", "10V"},
+        {"CH3_Time/div", "5\u03bcs"},
+        {"CH3_Data count", "5"},
+        {"CH4_CH coupling", "AC"},
+        {"CH4_Probe polar", "Normal"},
+        {"CH4_Band limit", "Full"},
+        {"CH4_Probe", "1X"},
+        {"CH4_Vol/div", "20mV"},
+        {"CH4_Data count", "6"},
+    };
+    for (const auto& [label, value] : expected0) {
+        EXPECT_EQ(Value(rows0, label), value) << label;
+    }
+    EXPECT_EQ(rows0.size(), 23u);
+
+    // Frame 1: pulse-width trigger, trigger mode not recorded, one channel (its ratio stays 1).
+    const nlohmann::json& f1 = frames[1];
+    EXPECT_EQ(f1.at("number"), 1);
+    ASSERT_EQ(f1.at("channels").size(), 1u);
+    ExpectChannel(f1.at("channels")[0], d.frames[1].channels[0], 40, 32, 1.0f, {-100, 100});
+    const nlohmann::json& rows1 = f1.at("rows");
+    EXPECT_EQ(Value(rows1, "Trigger mode"), "<missing>");
+    EXPECT_EQ(Value(rows1, "Acquire type"), "Average");
+    EXPECT_EQ(Value(rows1, "Trigger coupling"), "AC");
+    EXPECT_EQ(Value(rows1, "Trigger source"), "Alter");
+    EXPECT_EQ(Value(rows1, "PW Trigger polar"), "Negative");
+    EXPECT_EQ(Value(rows1, "PW Trigger condition"), ">");
+    EXPECT_EQ(Value(rows1, "Trigger voltage"), "1.5V");
+    EXPECT_EQ(Value(rows1, "CH1_Probe"), "1000X");
+    EXPECT_EQ(Value(rows1, "CH1_Probe polar"), "Normal");
+}
+
+TEST_F(CliTest, ReplayKeepsEveryCodeAndUpperCaseRecHalvesThem) {
+    wavegen::SavDescription d = FullDescription();
+    d.doubledCodes = 1;
+    const RunResult replay = Info(WriteFile("r.REC", d), "--json --codes --replay");
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    const nlohmann::json json = nlohmann::json::parse(replay.out);
+    EXPECT_EQ(json["file"]["dataKind"], 1);
+    EXPECT_EQ(json["frames"][0]["channels"][0]["codes"].get<std::vector<int16_t>>(),
+              (std::vector<int16_t>{150, -3, 600, 127, 4}));
+    EXPECT_EQ(Value(json["frames"][0]["rows"], "CH3_Data count"), "2");
+
+    const RunResult lower = Info(WriteFile("r.rec", d), "--json --codes --replay");
+    ASSERT_EQ(lower.status, 0) << lower.err;
+    EXPECT_EQ(
+        nlohmann::json::parse(lower.out)["frames"][0]["channels"][0]["codes"].get<std::vector<int16_t>>(),
+        (std::vector<int16_t>{300, -7, 1200, 255, 9}));
+
+    const RunResult withoutCodes = Info(WriteFile("r.sav", d), "--json");
+    ASSERT_EQ(withoutCodes.status, 0) << withoutCodes.err;
+    EXPECT_FALSE(nlohmann::json::parse(withoutCodes.out)["frames"][0]["channels"][0].contains("codes"));
+}
+
+TEST_F(CliTest, TextOutputAndChineseTexts) {
+    const std::string path = WriteFile("t.sav", FullDescription());
+    const RunResult text = Info(path, "");
+    ASSERT_EQ(text.status, 0) << text.err;
+    for (const char* expected : {"File type: sav", "Data source(Device type): QSD7100Z-LAB", "Frame: 2",
+                                 "Data type: Screen data", "CH3 (index 2): 3 codes", "Trigger type: Video",
+                                 "CH4_Vol/div: 20mV", "zeroCode 1234", "position -4321", "probeExponent 2"}) {
+        EXPECT_NE(text.out.find(expected), std::string::npos) << expected << "\n" << text.out;
+    }
+
+    const RunResult chinese = Info(path, "--json --lang zh-Hans");
+    ASSERT_EQ(chinese.status, 0) << chinese.err;
+    const nlohmann::json rows = nlohmann::json::parse(chinese.out)["frames"][0]["rows"];
+    EXPECT_EQ(Value(rows, "触发类型"), "视频");
+    EXPECT_EQ(Value(rows, "CH3_探头极性"), "反相");
+}
+
+TEST_F(CliTest, FilesThatFailToLoadReportOnStandardError) {
+    wavegen::SavDescription wrong = FullDescription();
+    wrong.magic = 0;
+    wavegen::SavDescription empty = FullDescription();
+    empty.frames.clear();
+    const struct {
+        const char* what;
+        std::string path;
+        const char* message;
+    } cases[] = {
+        {"wrong magic", WriteFile("wrong.sav", wrong), "Incorrect file!"},
+        {"no frames", WriteFile("empty.sav", empty), "Waveform data is error!"},
+        {"missing file", m_dir.File("missing.sav"), "missing.sav"},
+        {"unknown extension", WriteFile("wave.txt", FullDescription()), "wave.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunResult run = Info(c.path, "--json");
+        EXPECT_NE(run.status, 0);
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+}
+
+TEST_F(CliTest, WavegenWritesDescriptionsAndTheSample) {
+    const std::string description = m_dir.File("d.json");
+    {
+        std::ofstream json(description);
+        json << R"({"model": "KQM5100RX", "frames": [{"repeat": 3, "phaseStep": 0.5, "triggerType": 3,
+                    "channels": [{"voltsPerDiv": 200000, "signal": {"shape": "square", "count": 100,
+                    "periods": 2, "amplitude": 20, "offset": 100}},
+                    {"index": 1, "codes": [5, 6, 7]}]}]})";
+    }
+    const std::string output = m_dir.File("d.rec");
+    const RunResult written =
+        RunCommand(m_dir, Quote(WavegenPath()) + " " + Quote(description) + " " + Quote(output));
+    ASSERT_EQ(written.status, 0) << written.err;
+    const RunResult info = Info(output, "--json --codes");
+    ASSERT_EQ(info.status, 0) << info.err;
+    const nlohmann::json json = nlohmann::json::parse(info.out);
+    EXPECT_EQ(json["file"]["deviceModel"], "KQM5100RX");
+    EXPECT_EQ(json["file"]["frameCount"], 3);
+    ASSERT_EQ(json["frames"].size(), 3u);
+    const std::vector<int16_t> square = json["frames"][0]["channels"][0]["codes"].get<std::vector<int16_t>>();
+    ASSERT_EQ(square.size(), 100u);
+    EXPECT_EQ(square[0], 120);
+    EXPECT_EQ(square[30], 80);
+    EXPECT_EQ(json["frames"][2]["channels"][1]["codes"].get<std::vector<int16_t>>(),
+              (std::vector<int16_t>{5, 6, 7}));
+    EXPECT_EQ(json["frames"][1]["channels"][0]["voltsPerDiv"], 200000);
+
+    const std::string bad = m_dir.File("bad.json");
+    std::ofstream(bad) << R"({"model": "NAME-LONGER-THAN-TEN"})";
+    const RunResult rejected =
+        RunCommand(m_dir, Quote(WavegenPath()) + " " + Quote(bad) + " " + Quote(output));
+    EXPECT_NE(rejected.status, 0);
+    EXPECT_NE(rejected.err.find("model"), std::string::npos) << rejected.err;
+
+    const std::string sample = m_dir.File("sample.sav");
+    ASSERT_EQ(RunCommand(m_dir, Quote(WavegenPath()) + " --sample " + Quote(sample)).status, 0);
+    const RunResult sampleInfo = Info(sample, "--json");
+    ASSERT_EQ(sampleInfo.status, 0) << sampleInfo.err;
+    const nlohmann::json sampleJson = nlohmann::json::parse(sampleInfo.out);
+    ASSERT_EQ(sampleJson["frames"].size(), 2u);
+    EXPECT_EQ(sampleJson["frames"][0]["channels"].size(), 4u);
+    EXPECT_EQ(sampleJson["frames"][1]["channels"][3]["count"], 2800);
+}
+
+} // namespace
