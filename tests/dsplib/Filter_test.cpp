@@ -183,7 +183,7 @@ TEST(FilterTest, RampPassesTheLowPassUpToTheEnds) {
 }
 
 TEST(FilterTest, ConstantPassesLowPassAndVanishesInHighPassAtAnyCutoff) {
-    // From the lowest cut-off that still counts as one (1e-7 of the Nyquist frequency) to near Nyquist.
+    // From 1e-7 of the Nyquist frequency (cut-offs below 1e-8 count as 0) to near Nyquist.
     const float factors[] = {0.00001f, 0.001f, 0.05f, 1.0f, 30.0f, 99.0f};
     for (const float factor : factors) {
         SCOPED_TRACE(factor);
