@@ -16,12 +16,19 @@ bool IsEndMarker(long code) {
     return code == -1 || code == 0 || code == 255 || code == 2047;
 }
 
-// The level of the shape at one position of its period (fraction in [0, 1)), relative to the offset.
-double PeriodicLevel(const SignalSpec& spec, double cycle) {
-    const double fraction = cycle - std::floor(cycle);
+// The level of the shape, relative to the offset, at `position` of a record of `count` codes, where one
+// period spans `count` position units (position = code index * periods, plus the phase). Kept in these units
+// so that duty boundaries at whole codes are exact.
+double PeriodicLevel(const SignalSpec& spec, double position) {
+    const double count = static_cast<double>(spec.count);
+    double wrapped = std::fmod(position, count);
+    if (wrapped < 0.0) {
+        wrapped += count;
+    }
+    const double fraction = wrapped / count;
     switch (spec.shape) {
     case Shape::Sine:
-        return spec.amplitude * std::sin(kTwoPi * cycle);
+        return spec.amplitude * std::sin(kTwoPi * position / count);
     case Shape::Square:
         return fraction < spec.duty ? spec.amplitude : -spec.amplitude;
     case Shape::Pulse:
@@ -49,7 +56,7 @@ std::vector<int16_t> Generate(const SignalSpec& spec) {
     std::vector<int16_t> codes;
     codes.reserve(spec.count);
     std::mt19937 random(spec.seed);
-    const double cyclesPerCode = spec.count == 0 ? 0.0 : spec.periods / static_cast<double>(spec.count);
+    const double phasePosition = spec.phase / kTwoPi * static_cast<double>(spec.count);
     for (uint32_t i = 0; i < spec.count; ++i) {
         double level = 0.0;
         if (spec.shape == Shape::Noise) {
@@ -57,7 +64,7 @@ std::vector<int16_t> Generate(const SignalSpec& spec) {
             const double unit = static_cast<double>(random()) / 4294967295.0;
             level = spec.amplitude * (2.0 * unit - 1.0);
         } else {
-            level = PeriodicLevel(spec, spec.phase / kTwoPi + cyclesPerCode * static_cast<double>(i));
+            level = PeriodicLevel(spec, phasePosition + spec.periods * static_cast<double>(i));
         }
         codes.push_back(ToCode(spec.offset + level, spec.offset, spec.avoidEndMarkers));
     }
