@@ -5,7 +5,9 @@
 
 namespace {
 
-bool IsEndMarker(int16_t code) { return code == -1 || code == 0 || code == 255 || code == 2047; }
+bool IsEndMarker(int16_t code) {
+    return code == -1 || code == 0 || code == 255 || code == 2047;
+}
 
 } // namespace
 
@@ -54,7 +56,9 @@ const int16_t* WDChannel::Samples() const {
 }
 
 int32_t WDChannel::ProbeFactor() const {
-    return static_cast<int32_t>(std::pow(10.0, static_cast<double>(m_setting.probeExponent)));
+    // The exponent comes from the file (up to 255): beyond 10^9 the factor no longer fits and saturates.
+    const double factor = std::pow(10.0, static_cast<double>(m_setting.probeExponent));
+    return factor >= static_cast<double>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(factor);
 }
 
 double WDChannel::TimePerPoint() const {

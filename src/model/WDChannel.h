@@ -44,7 +44,7 @@ public:
     float ScaleRatio() const { return m_setting.scaleRatio; }
     void SetScaleRatio(float ratio) { m_setting.scaleRatio = ratio; }
 
-    // 10 raised to the probe exponent, truncated (0 for negative exponents).
+    // 10 raised to the probe exponent, truncated (0 for negative exponents, INT32_MAX beyond 10^9).
     int32_t ProbeFactor() const;
 
     // Picoseconds per display point: timePerDiv / hPointsPerDiv.

@@ -16,9 +16,9 @@ struct ByteView {
 struct WDFrame {
     int32_t number = 0;
     std::vector<WDChannel> channels;
-    uint32_t imageSize = 0;     // byte size of the decoded screen image
-    ByteView image;             // run-length coded pixel block
-    ByteView palette;           // colour table block; null when the file has none
-    uint8_t paletteGroups = 4;  // number of 64-colour groups in the palette
-    uint8_t paletteFormat = 0;  // 0: 3-byte colours, other: 2-byte colours
+    uint32_t imageSize = 0;    // byte size of the decoded screen image
+    ByteView image;            // run-length coded pixel block
+    ByteView palette;          // colour table block; null when the file has none
+    uint8_t paletteGroups = 4; // number of 64-colour groups in the palette
+    uint8_t paletteFormat = 0; // 0: 3-byte colours, other: 2-byte colours
 };

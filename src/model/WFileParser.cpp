@@ -6,6 +6,9 @@
 #include <strings.h>
 
 uint64_t WFileParser::ScaleByDecade(uint64_t value, int32_t exponent) {
+    if (value == 0) {
+        return 0; // also when the power overflows to infinity, where 0 * infinity would not be a number
+    }
     // 10^|exponent| by repeated squaring.
     double power = 1.0;
     double base = 10.0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,7 +18,10 @@ TEST(WDChannelTest, SetSamplesKeepsCodesUpToTheEndMarker) {
     const SetSamplesCase cases[] = {
         {"marker 255 at index 3 cuts", WDSampleStorage::Copy, {10, 20, 30, 255, 40}, {10, 20, 30}},
         {"marker at index 1 is data", WDSampleStorage::Copy, {10, 255, 20}, {10, 255, 20}},
-        {"first marker at index 0 keeps all", WDSampleStorage::Copy, {0, 0, 12, 255, 30}, {0, 0, 12, 255, 30}},
+        {"first marker at index 0 keeps all",
+         WDSampleStorage::Copy,
+         {0, 0, 12, 255, 30},
+         {0, 0, 12, 255, 30}},
         {"marker -1 cuts", WDSampleStorage::Copy, {5, 6, -1, 7}, {5, 6}},
         {"marker 2047 cuts", WDSampleStorage::Copy, {5, 6, 7, 2047}, {5, 6, 7}},
         {"no marker keeps all", WDSampleStorage::Copy, {1, 2, 3}, {1, 2, 3}},
@@ -69,6 +73,19 @@ TEST(WDChannelTest, DerivedScales) {
     EXPECT_EQ(channel.ProbeFactor(), 1000);
     EXPECT_DOUBLE_EQ(channel.TimePerPoint(), 20000.0);
     EXPECT_EQ(channel.SamplesPerPoint(), 5);
+
+    for (const auto& [exponent, factor] : {std::pair<int32_t, int32_t>{0, 1},
+                                           {2, 100},
+                                           {9, 1000000000},
+                                           {10, INT32_MAX},
+                                           {255, INT32_MAX},
+                                           {-1, 0}}) {
+        WDChannelSetting probe;
+        probe.probeExponent = exponent;
+        WDChannel c;
+        c.SetSetting(probe, WDSampleStorage::Copy);
+        EXPECT_EQ(c.ProbeFactor(), factor) << "exponent " << exponent;
+    }
 
     setting.samplePeriod = 0.0;
     channel.SetSetting(setting, WDSampleStorage::Copy);

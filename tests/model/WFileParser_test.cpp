@@ -28,6 +28,9 @@ TEST(WFileParserTest, ScaleByDecade) {
         {999, 3, 0},           // truncated
         {123456789, 1, 12345678},
         {UINT64_MAX, -3, UINT64_MAX}, // beyond the range: saturates instead of wrapping
+        {0, -400, 0},                 // the power overflows; zero stays zero
+        {7, -400, UINT64_MAX},
+        {1000000, 400, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(WFileParser::ScaleByDecade(c.value, c.exponent), c.expected)
