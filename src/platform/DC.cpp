@@ -20,6 +20,20 @@ template <class T> T FloorDivT(T a, T b) {
     return q;
 }
 
+// The visible run of a 1-pixel line: its first pixel, how many pixels, and how to step. Each step moves
+// one pixel along the major axis; the remainder decides when to move one along the minor axis too.
+struct LineWalk {
+    int32_t x = 0;
+    int32_t y = 0;
+    int64_t count = 0;
+    bool xMajor = true;
+    int32_t majorStep = 1;
+    int32_t minorStep = 1;
+    int64_t remainder = 0;
+    int64_t step = 0;        // added to the remainder at every pixel: 2 dv
+    int64_t denominator = 1; // 2n
+};
+
 // Visits the pixels of a 1-pixel line from (x0, y0) up to but excluding (x1, y1), as the grid-intersection
 // rule lights them, keeping only those inside `clip` (half-open). The line is stepped along its major axis
 // u (x for flat lines, y for steep ones); the minor offset at step i is f(i) = ceil((2 i dv - n) / 2n) with
@@ -85,37 +99,93 @@ void StepLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, const Rect& clip, 
         }
     }
 
-    // Incremental stepping from iLo: v = v0 + q, remainder r of the exact division in (-2n, 0].
-    const Wide den = Wide(2) * n;
-    const Wide num = Wide(2) * iLo * dv - n;
-    const Wide q = -FloorDivT<Wide>(-num, den);
-    int64_t v = v0 + int64_t(q);
-    int64_t r = int64_t(num - q * den);
-    const int64_t denominator = 2 * n;
-    const int64_t step = 2 * dv;
-    int64_t u = u0 + su * iLo;
-    for (int64_t i = iLo; i < iHi; ++i) {
-        if (xMajor) {
-            plot(int32_t(u), int32_t(v));
-        } else {
-            plot(int32_t(v), int32_t(u));
-        }
-        u += su;
-        r += step;
-        if (step > 0) {
+    // Incremental stepping from iLo: v = v0 + q, remainder r of the exact division in (-2n, 0]. At the
+    // start of the line (the usual case) q = 0 and r = -n without dividing.
+    LineWalk walk;
+    walk.count = iHi - iLo;
+    walk.xMajor = xMajor;
+    walk.majorStep = int32_t(su);
+    walk.minorStep = dv >= 0 ? 1 : -1;
+    walk.step = 2 * dv;
+    walk.denominator = 2 * n;
+    int64_t v = v0;
+    walk.remainder = -n;
+    if (iLo != 0) {
+        const Wide den = Wide(2) * n;
+        const Wide num = Wide(2) * iLo * dv - n;
+        const Wide q = -FloorDivT<Wide>(-num, den);
+        v = v0 + int64_t(q);
+        walk.remainder = int64_t(num - q * den);
+    }
+    const int64_t u = u0 + su * iLo;
+    walk.x = int32_t(xMajor ? u : v);
+    walk.y = int32_t(xMajor ? v : u);
+    plot(walk);
+}
+
+// Calls plot(x, y) for every pixel of a walk.
+template <class Plot> void ForEachWalkPixel(const LineWalk& walk, Plot&& plot) {
+    int32_t x = walk.x;
+    int32_t y = walk.y;
+    int64_t r = walk.remainder;
+    int32_t& major = walk.xMajor ? x : y;
+    int32_t& minor = walk.xMajor ? y : x;
+    for (int64_t i = 0; i < walk.count; ++i) {
+        plot(x, y);
+        major += walk.majorStep;
+        r += walk.step;
+        if (walk.step > 0) {
             if (r > 0) {
-                ++v;
-                r -= denominator;
+                minor += walk.minorStep;
+                r -= walk.denominator;
             }
-        } else if (r <= -denominator) {
-            --v;
-            r += denominator;
+        } else if (r <= -walk.denominator) {
+            minor += walk.minorStep;
+            r += walk.denominator;
         }
     }
 }
 
+// Sets every pixel of a walk that lies inside the bitmap, stepping a pointer.
+void PaintWalk(Bitmap& bitmap, const LineWalk& walk, uint32_t pixel) {
+    const ptrdiff_t stride = bitmap.Width();
+    uint32_t* p = bitmap.Row(walk.y) + walk.x;
+    const ptrdiff_t majorStep = walk.xMajor ? walk.majorStep : walk.majorStep * stride;
+    const ptrdiff_t minorStep = walk.xMajor ? walk.minorStep * stride : walk.minorStep;
+    int64_t r = walk.remainder;
+    const int64_t step = walk.step;
+    const int64_t den = walk.denominator;
+    if (step > 0) {
+        for (int64_t i = 0; i < walk.count; ++i) {
+            *p = pixel;
+            p += majorStep;
+            r += step;
+            if (r > 0) {
+                p += minorStep;
+                r -= den;
+            }
+        }
+    } else if (step < 0) {
+        for (int64_t i = 0; i < walk.count; ++i) {
+            *p = pixel;
+            p += majorStep;
+            r += step;
+            if (r <= -den) {
+                p += minorStep;
+                r += den;
+            }
+        }
+    } else {
+        for (int64_t i = 0; i < walk.count; ++i) {
+            *p = pixel;
+            p += majorStep;
+        }
+    }
+}
+
+// Finds the visible run of the line and hands it to plot(const LineWalk&); nothing when none is visible.
 template <class Plot>
-void ForEachLinePixel(int64_t x0, int64_t y0, int64_t x1, int64_t y1, const Rect& clip, Plot&& plot) {
+void WalkLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, const Rect& clip, Plot&& plot) {
     if (clip.IsEmpty() || (x0 == x1 && y0 == y1)) {
         return;
     }
@@ -130,37 +200,6 @@ void ForEachLinePixel(int64_t x0, int64_t y0, int64_t x1, int64_t y1, const Rect
     } else {
         StepLine<Int128>(x0, y0, x1, y1, clip, inside, plot);
     }
-}
-
-// The rows of a round dot of the given width: for each dy from -(width / 2), the dx span [first, last].
-struct DotRow {
-    int32_t dy;
-    int32_t first;
-    int32_t last;
-};
-
-std::vector<DotRow> MakeDot(int32_t width) {
-    std::vector<DotRow> rows;
-    const int32_t lo = -(width / 2);
-    const int32_t hi = lo + width - 1;
-    const double centreShift = (width % 2 == 0) ? 0.5 : 0.0;
-    const double radiusSquared = double(width) * double(width) / 4.0;
-    for (int32_t dy = lo; dy <= hi; ++dy) {
-        int32_t first = std::numeric_limits<int32_t>::max();
-        int32_t last = std::numeric_limits<int32_t>::min();
-        for (int32_t dx = lo; dx <= hi; ++dx) {
-            const double fx = dx + centreShift;
-            const double fy = dy + centreShift;
-            if (fx * fx + fy * fy <= radiusSquared + 1e-9) {
-                first = std::min(first, dx);
-                last = std::max(last, dx);
-            }
-        }
-        if (first <= last) {
-            rows.push_back({dy, first, last});
-        }
-    }
-    return rows;
 }
 
 void FillSpan(Bitmap& bitmap, int32_t y, int32_t x0, int32_t x1, uint32_t pixel) {
@@ -205,6 +244,30 @@ bool InsideRoundBox(double x, double y, double left, double top, double right, d
 }
 
 } // namespace
+
+std::vector<DC::DotRow> DC::MakeDot(int32_t width) {
+    std::vector<DotRow> rows;
+    const int32_t lo = -(width / 2);
+    const int32_t hi = lo + width - 1;
+    const double centreShift = (width % 2 == 0) ? 0.5 : 0.0;
+    const double radiusSquared = double(width) * double(width) / 4.0;
+    for (int32_t dy = lo; dy <= hi; ++dy) {
+        int32_t first = std::numeric_limits<int32_t>::max();
+        int32_t last = std::numeric_limits<int32_t>::min();
+        for (int32_t dx = lo; dx <= hi; ++dx) {
+            const double fx = dx + centreShift;
+            const double fy = dy + centreShift;
+            if (fx * fx + fy * fy <= radiusSquared + 1e-9) {
+                first = std::min(first, dx);
+                last = std::max(last, dx);
+            }
+        }
+        if (first <= last) {
+            rows.push_back({dy, first, last});
+        }
+    }
+    return rows;
+}
 
 DC::DC(int32_t width, int32_t height) : m_owned(std::make_unique<Bitmap>(width, height)) {
     m_bitmap = m_owned.get();
@@ -288,18 +351,23 @@ void DC::DrawLineSegment(Point from, Point to) {
     const uint32_t pixel = Bitmap::PixelOf(m_pen.Color());
     const int32_t width = m_pen.Width();
     if (width <= 1) {
-        ForEachLinePixel(from.x, from.y, to.x, to.y, bitmap.Bounds(),
-                         [&](int32_t x, int32_t y) { bitmap.Row(y)[x] = pixel; });
+        WalkLine(from.x, from.y, to.x, to.y, bitmap.Bounds(),
+                 [&](const LineWalk& walk) { PaintWalk(bitmap, walk, pixel); });
         return;
     }
     // Wide pen: a round dot at every pixel of the 1-pixel path; the path is clipped to the bitmap grown by
     // the dot's size so dots partly inside are still stamped.
-    const std::vector<DotRow> dot = MakeDot(width);
+    if (m_dotWidth != width) {
+        m_dot = MakeDot(width);
+        m_dotWidth = width;
+    }
     const Rect grown{-width, -width, bitmap.Width() + width, bitmap.Height() + width};
-    ForEachLinePixel(from.x, from.y, to.x, to.y, grown, [&](int32_t x, int32_t y) {
-        for (const DotRow& row : dot) {
-            FillSpan(bitmap, y + row.dy, x + row.first, x + row.last + 1, pixel);
-        }
+    WalkLine(from.x, from.y, to.x, to.y, grown, [&](const LineWalk& walk) {
+        ForEachWalkPixel(walk, [&](int32_t x, int32_t y) {
+            for (const DotRow& row : m_dot) {
+                FillSpan(bitmap, y + row.dy, x + row.first, x + row.last + 1, pixel);
+            }
+        });
     });
 }
 

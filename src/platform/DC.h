@@ -215,6 +215,14 @@ public:
                 int32_t ySrc, uint32_t rop);
 
 private:
+    // The rows of a round pen dot: for each dy from -(width / 2), the dx span [first, last].
+    struct DotRow {
+        int32_t dy;
+        int32_t first;
+        int32_t last;
+    };
+    static std::vector<DotRow> MakeDot(int32_t width);
+
     void DrawLineSegment(Point from, Point to);
     void FillRectClipped(Rect rect, ColorRef color);
     void DrawTextAt(int32_t x, int32_t y, const std::vector<PlacedGlyph>& glyphs, int32_t width,
@@ -230,6 +238,8 @@ private:
     BkMode m_bkMode = OPAQUE;
     Point m_position;
     std::vector<PlacedGlyph> m_glyphScratch;
+    int32_t m_dotWidth = 0; // the pen width m_dot was made for
+    std::vector<DotRow> m_dot;
 };
 
 // Selects a pen, brush or font into a context for the life of the guard and restores the previous one:
