@@ -20,6 +20,8 @@ namespace gdi {
 namespace {
 
 constexpr const char* kFallbackFamily = "WenQuanYi Micro Hei";
+// Larger fonts are refused: their glyphs would take megabytes each and no view draws them.
+constexpr int32_t kMaxHeight = 2048;
 
 // The FreeType library, shared by every face so it is freed only after the last face.
 struct FreeTypeLibrary {
@@ -156,7 +158,8 @@ public:
     void SetProblem(const std::string& problem) { m_problem = problem; }
 
     // Which face draws the code point: 0 none, 1 the face, 2 the fallback.
-    int FaceFor(char32_t codePoint) const {
+    int FaceFor(char32_t codePoint) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
         if (m_face == nullptr) {
             return 0;
         }
@@ -242,23 +245,30 @@ public:
             return found->second;
         }
         auto instance = std::make_shared<FontInstance>();
-        if (!m_library) {
+        if (height < -kMaxHeight || height > kMaxHeight) {
+            instance->SetProblem("height " + std::to_string(height) + " is out of range");
+        } else if (!m_library) {
             instance->SetProblem(m_setupProblem);
         } else {
             std::string problem;
             const std::optional<FaceFile> file = Resolve(FamilyFor(faceName), weight, false, problem);
             if (file) {
                 if (!m_fallbackResolved) {
-                    std::string ignored;
-                    m_fallback = Resolve(kFallbackFamily, FW_NORMAL, true, ignored);
+                    std::string fallbackProblem;
+                    m_fallback = Resolve(kFallbackFamily, FW_NORMAL, true, fallbackProblem);
                     m_fallbackResolved = true;
+                    if (!m_fallback) {
+                        std::fprintf(stderr, "scopeline: characters the fonts lack cannot be drawn: %s\n",
+                                     fallbackProblem.c_str());
+                    }
                 }
                 instance->Open(m_library, *file, m_fallback, height);
             } else {
                 instance->SetProblem(problem);
             }
         }
-        if (!instance->Available() && m_reported.insert(faceName).second) {
+        const bool heightRefused = height < -kMaxHeight || height > kMaxHeight;
+        if (!instance->Available() && !heightRefused && m_reported.insert(faceName).second) {
             std::fprintf(stderr, "scopeline: no font for face \"%s\": %s\n", faceName.c_str(),
                          instance->Problem().c_str());
         }

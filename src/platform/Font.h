@@ -47,6 +47,7 @@ struct PlacedGlyph {
 
 // A font as drawing code selects it: a face name, a GDI height and a weight. A positive height is the cell
 // height (ascent + descent) in pixels, a negative one the character (em) height; zero means 16 (cell).
+// Heights beyond 2048 pixels either way make an unavailable font.
 //
 // The face is found with fontconfig: "Arial" and "MS Shell Dlg" resolve to Liberation Sans (same metrics),
 // the Chinese faces "宋体"/"SimSun" and "微软雅黑"/"Microsoft YaHei" to WenQuanYi Micro Hei, other names to

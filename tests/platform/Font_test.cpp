@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 
 using gdi::Bitmap;
 using gdi::DC;
@@ -67,6 +68,16 @@ TEST(Font, FacesResolveToTheFontsWeShip) {
     }
     const gdi::Font shellDlg("MS Shell Dlg", -11);
     EXPECT_EQ(shellDlg.ResolvedFamily(), "Liberation Sans");
+
+    // Absurd heights are refused, not rendered.
+    for (int32_t height :
+         {std::numeric_limits<int32_t>::min(), -2049, 2049, std::numeric_limits<int32_t>::max()}) {
+        const gdi::Font huge("Arial", height);
+        EXPECT_FALSE(huge.IsAvailable()) << height;
+        EXPECT_NE(huge.Problem().find("out of range"), std::string::npos) << huge.Problem();
+        EXPECT_EQ(huge.GetTextExtent("x"), (gdi::Size{0, 0}));
+    }
+    EXPECT_TRUE(gdi::Font("Arial", 2048).IsAvailable());
 }
 
 TEST(Font, HeightsFollowTheGdiConvention) {
