@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -478,6 +481,137 @@ TEST(MeasureTest, ValuesTheRecordCannotGiveAreInvalid) {
     EXPECT_EQ(GetParaValue(27, &out), kInvalid);
     EXPECT_EQ(GetParaValue(-1, &out), kInvalid);
     EXPECT_NE(GetParaValue(VMax, nullptr), kInvalid);
+}
+
+// A plain reference of the state levels and the transition walk: every step examined in double, the
+// histogram in a std::map. The library skips blocks of steps that cross no level; both must agree.
+struct Reference {
+    double top = 0.0;
+    double base = 0.0;
+    std::vector<std::pair<double, bool>> edges; // 50 % instant (samples), rising
+    double riseSum = 0.0, fallSum = 0.0;
+    int riseCount = 0, fallCount = 0;
+};
+
+Reference ReferenceWalk(const std::vector<int16_t>& codes) {
+    Reference r;
+    std::map<int, int> counts;
+    for (int16_t c : codes) {
+        ++counts[c];
+    }
+    const int lo = counts.begin()->first;
+    const int hi = counts.rbegin()->first;
+    const int lowerEnd = static_cast<int>(std::floor((lo + hi) / 2.0));
+    const auto count = [&](int c) { return counts.count(c) != 0 ? counts.at(c) : 0; };
+    const auto level = [&](int from, int to, int extreme) {
+        int mode = extreme;
+        const int step = extreme == to ? -1 : 1;
+        for (int c = extreme; c >= from && c <= to; c += step) {
+            if (count(c) > count(mode)) {
+                mode = c;
+            }
+        }
+        if (count(mode) < 5.0 * count(extreme)) {
+            return static_cast<double>(extreme);
+        }
+        double sum = 0.0, n = 0.0;
+        for (int c = std::max(from, mode - 1); c <= std::min(to, mode + 1); ++c) {
+            sum += static_cast<double>(count(c)) * c;
+            n += count(c);
+        }
+        return sum / n;
+    };
+    r.top = hi == lo ? hi : level(lowerEnd + 1, hi, hi);
+    r.base = level(lo, lowerEnd, lo);
+    const double amp = r.top - r.base;
+    if (amp <= 0) {
+        return r;
+    }
+    const double low = r.base + 0.1 * amp, mid = r.base + 0.5 * amp, high = r.base + 0.9 * amp;
+    int state = codes[0] < low ? -1 : (codes[0] >= high ? 1 : 0);
+    double start = 0.0, middle = 0.0;
+    const auto cross = [](size_t i, double a, double b, double l) { return (i - 1) + (l - a) / (b - a); };
+    for (size_t i = 1; i < codes.size(); ++i) {
+        const double a = codes[i - 1], b = codes[i];
+        if (b > a && state == -1) {
+            if (a < low && b >= low)
+                start = cross(i, a, b, low);
+            if (a < mid && b >= mid)
+                middle = cross(i, a, b, mid);
+            if (b >= high) {
+                r.riseSum += cross(i, a, b, high) - start;
+                ++r.riseCount;
+                r.edges.push_back({middle, true});
+                state = 1;
+            }
+        } else if (b < a && state == 1) {
+            if (a >= high && b < high)
+                start = cross(i, a, b, high);
+            if (a >= mid && b < mid)
+                middle = cross(i, a, b, mid);
+            if (b < low) {
+                r.fallSum += cross(i, a, b, low) - start;
+                ++r.fallCount;
+                r.edges.push_back({middle, false});
+                state = -1;
+            }
+        } else if (state == 0 && (b >= high || b < low)) {
+            state = b >= high ? 1 : -1;
+        }
+    }
+    return r;
+}
+
+TEST(MeasureTest, AgreesWithAPlainReferenceOnIrregularSignals) {
+    // Noisy pulses with random widths and levels near the reference levels, of lengths that are no multiple
+    // of the walk's block. Values come back as floats: relative 1e-6.
+    for (uint32_t seed = 1; seed <= 24; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int> width(1, 300);
+        std::normal_distribution<double> noise(0.0, seed % 4 == 0 ? 0.0 : 30.0 * (seed % 4));
+        Record r;
+        r.codes.resize(20000 + seed * 37);
+        int remaining = width(random);
+        double level = 1000.0;
+        for (size_t i = 0; i < r.codes.size(); ++i) {
+            if (--remaining <= 0) {
+                level = level > 0 ? -1000.0 + 200.0 * (seed % 3) : 1000.0;
+                remaining = width(random);
+            }
+            r.codes[i] = static_cast<int16_t>(std::lround(level + noise(random)));
+        }
+        Init(r);
+        const Reference ref = ReferenceWalk(r.codes);
+        EXPECT_NEAR(Read(VTop).value, ref.top * kVoltsPerCode, 1e-6);
+        EXPECT_NEAR(Read(VBase).value, ref.base * kVoltsPerCode, 1e-6);
+        const auto expectNear = [](int32_t code, bool valid, double value) {
+            const Reading got = Read(code);
+            ASSERT_EQ(got.valid, valid) << "code " << code;
+            if (valid) {
+                EXPECT_NEAR(got.value, value, std::fabs(value) * 1e-6) << "code " << code;
+            }
+        };
+        const double us = 1e-6;
+        expectNear(RiseTime, ref.riseCount > 0, ref.riseSum / std::max(1, ref.riseCount) * us);
+        expectNear(FallTime, ref.fallCount > 0, ref.fallSum / std::max(1, ref.fallCount) * us);
+        const auto& e = ref.edges;
+        const size_t m = e.size();
+        expectNear(BurstPW, m >= 2, m >= 2 ? (e[m - 1].first - e[0].first) * us : 0.0);
+        const double period =
+            m >= 3 ? (e[m - 1].first + e[m - 2].first - e[1].first - e[0].first) / (m - 2) : 0.0;
+        expectNear(Period, m >= 3, period * us);
+        double positive = 0.0;
+        int positives = 0;
+        for (size_t j = 0; j + 1 < m; ++j) {
+            if (e[j].second) {
+                positive += e[j + 1].first - e[j].first;
+                ++positives;
+            }
+        }
+        expectNear(PPulse, positives > 0, positive / std::max(1, positives) * us);
+        ASSERT_GT(m, 20u) << "the signal must have many transitions";
+    }
 }
 
 TEST(MeasureTest, NothingIsValidBeforeTheFirstInit) {

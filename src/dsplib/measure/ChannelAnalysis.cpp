@@ -16,6 +16,7 @@ constexpr int32_t kBinCount = 65536;
 constexpr double kModeToExtremeRatio = 5.0;
 
 constexpr double kLowFraction = 0.1;
+constexpr int32_t kWalkBlock = 64; // steps per block of the transition walk
 constexpr double kMidFraction = 0.5;
 constexpr double kHighFraction = 0.9;
 
@@ -30,9 +31,20 @@ struct Histogram {
 
 Histogram BuildHistogram(const int16_t* codes, int32_t count) {
     Histogram h;
+    // Neighbouring samples of a slow signal fall in the same bin; counting alternate samples in two tables
+    // keeps one increment from waiting for the previous one.
+    std::vector<uint32_t> odd(kBinCount, 0);
     h.bins.assign(kBinCount, 0);
-    for (int32_t i = 0; i < count; ++i) {
+    int32_t i = 0;
+    for (; i + 1 < count; i += 2) {
         ++h.bins[static_cast<size_t>(codes[i] + kCodeOffset)];
+        ++odd[static_cast<size_t>(codes[i + 1] + kCodeOffset)];
+    }
+    if (i < count) {
+        ++h.bins[static_cast<size_t>(codes[i] + kCodeOffset)];
+    }
+    for (size_t b = 0; b < h.bins.size(); ++b) {
+        h.bins[b] += odd[b];
     }
     h.minCode = codes[0];
     h.maxCode = codes[0];
@@ -104,48 +116,74 @@ double Crossing(int32_t i, double a, double b, double level) {
 // it reaches before any transition can complete.
 Transitions FindTransitions(const int16_t* codes, int32_t count, const Levels& lv) {
     enum class State { Unknown, Low, High };
+    // For an integer code c and a level L, c < L exactly when c < ceil(L): the walk compares integers and
+    // only a crossing is computed in double.
+    const int32_t low = static_cast<int32_t>(std::ceil(lv.low));
+    const int32_t mid = static_cast<int32_t>(std::ceil(lv.mid));
+    const int32_t high = static_cast<int32_t>(std::ceil(lv.high));
     Transitions out;
-    const double first = codes[0];
-    State state = first < lv.low ? State::Low : (first >= lv.high ? State::High : State::Unknown);
+    State state = codes[0] < low ? State::Low : (codes[0] >= high ? State::High : State::Unknown);
     double start = 0.0; // 10 % crossing of a rising edge, 90 % crossing of a falling one
     double middle = 0.0;
-    for (int32_t i = 1; i < count; ++i) {
-        const double a = codes[i - 1];
-        const double b = codes[i];
+    const auto band = [low, mid, high](int32_t c) { return (c >= low) + (c >= mid) + (c >= high); };
+    const auto WalkStep = [&](int32_t i, int32_t a, int32_t b) {
+        if (band(a) == band(b)) {
+            return; // no level crossed: nothing can change
+        }
         if (b > a) {
             if (state == State::Low) {
-                if (a < lv.low && b >= lv.low) {
+                if (a < low && b >= low) {
                     start = Crossing(i, a, b, lv.low);
                 }
-                if (a < lv.mid && b >= lv.mid) {
+                if (a < mid && b >= mid) {
                     middle = Crossing(i, a, b, lv.mid);
                 }
-                if (b >= lv.high) {
+                if (b >= high) {
                     out.riseSum += Crossing(i, a, b, lv.high) - start;
                     ++out.riseCount;
                     out.edges.push_back({middle, true});
                     state = State::High;
                 }
-            } else if (state == State::Unknown && b >= lv.high) {
+            } else if (state == State::Unknown && b >= high) {
                 state = State::High;
             }
         } else if (b < a) {
             if (state == State::High) {
-                if (a >= lv.high && b < lv.high) {
+                if (a >= high && b < high) {
                     start = Crossing(i, a, b, lv.high);
                 }
-                if (a >= lv.mid && b < lv.mid) {
+                if (a >= mid && b < mid) {
                     middle = Crossing(i, a, b, lv.mid);
                 }
-                if (b < lv.low) {
+                if (b < low) {
                     out.fallSum += Crossing(i, a, b, lv.low) - start;
                     ++out.fallCount;
                     out.edges.push_back({middle, false});
                     state = State::Low;
                 }
-            } else if (state == State::Unknown && b < lv.low) {
+            } else if (state == State::Unknown && b < low) {
                 state = State::Low;
             }
+        }
+    };
+    // The walk goes in blocks of steps; a block whose samples all lie in one band between the levels (min and
+    // max in the same band, a loop the compiler vectorises) crosses nothing and is skipped whole.
+    for (int32_t blockStart = 1; blockStart < count; blockStart += kWalkBlock) {
+        const int32_t blockEnd = std::min(count, blockStart + kWalkBlock);
+        if (blockEnd - blockStart == kWalkBlock) {
+            int32_t lo = codes[blockStart - 1];
+            int32_t hi = lo;
+            for (int32_t k = 0; k < kWalkBlock; ++k) {
+                const int32_t c = codes[blockStart + k];
+                lo = std::min(lo, c);
+                hi = std::max(hi, c);
+            }
+            if (band(lo) == band(hi)) {
+                continue;
+            }
+        }
+        for (int32_t i = blockStart; i < blockEnd; ++i) {
+            WalkStep(i, codes[i - 1], codes[i]);
         }
     }
     return out;

@@ -5,7 +5,7 @@
 #include "dsplib/measure/MeasureParams.h"
 #include "dsplib/qsd_dsp.h"
 
-#include <cmath>
+#include <cstddef>
 
 namespace {
 
