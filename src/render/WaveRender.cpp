@@ -4,6 +4,7 @@
 #include "render/PixelMath.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -14,29 +15,210 @@ int32_t ClampToInt32(int64_t value) {
         std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-// The oriented mapping shared by MapPoint and the bulk mapping of MapPoints: px = (index + offset) × a and
-// py = v × b in single precision, each truncated, added to or subtracted from the origin as the corner says.
-inline bool MapOriented(int32_t originKind, int32_t originX, int32_t originY, float a, float b,
-                        uint32_t index, float v, gdi::Point& out) {
-    const int64_t px = tb::TruncToInt32(static_cast<float>(index) * a);
-    const int64_t py = tb::TruncToInt32(v * b);
+// Truncation toward zero of a float pixel offset into int32; NaN gives 0 and values beyond the int32 range
+// saturate (at the largest float below 2^31), so far-off values give far-off pixels, never undefined
+// behaviour.
+inline int32_t TruncPixel(float value) {
+    if (!(value == value)) {
+        return 0;
+    }
+    constexpr float kLimit = 2147483520.0f;
+    return static_cast<int32_t>(std::clamp(value, -kLimit, kLimit));
+}
+
+// The signs of the x and y offsets for an origin corner; false for an unknown corner.
+inline bool OriginSigns(int32_t originKind, int64_t& sx, int64_t& sy) {
     switch (originKind) {
     case tb::kOriginTopLeft:
-        out = {ClampToInt32(originX + px), ClampToInt32(originY + py)};
+        sx = 1;
+        sy = 1;
         return true;
     case tb::kOriginBottomLeft:
-        out = {ClampToInt32(originX + px), ClampToInt32(originY - py)};
+        sx = 1;
+        sy = -1;
         return true;
     case tb::kOriginTopRight:
-        out = {ClampToInt32(originX - px), ClampToInt32(originY + py)};
+        sx = -1;
+        sy = 1;
         return true;
     case tb::kOriginBottomRight:
-        out = {ClampToInt32(originX - px), ClampToInt32(originY - py)};
+        sx = -1;
+        sy = -1;
         return true;
     default:
         return false;
     }
 }
+
+// The oriented mapping shared by MapPoint and the bulk mapping of MapPoints: px = (index + offset) × a and
+// py = v × b in single precision, each truncated, added to or subtracted from the origin as the corner says.
+inline gdi::Point MapWithSigns(int64_t sx, int64_t sy, int32_t originX, int32_t originY, float a, float b,
+                               uint32_t index, float v) {
+    const float fx = static_cast<float>(index) * a;
+    const float fy = v * b;
+    // Every pixel of a sane picture: offsets and origin below 2^30 add up without overflow in 32 bits.
+    constexpr float kFast = 1.0e9f;
+    constexpr int32_t kFastOrigin = 1 << 30;
+    if (std::fabs(fx) < kFast && std::fabs(fy) < kFast && originX < kFastOrigin && originX > -kFastOrigin &&
+        originY < kFastOrigin && originY > -kFastOrigin) {
+        const int32_t px = static_cast<int32_t>(fx);
+        const int32_t py = static_cast<int32_t>(fy);
+        return {originX + (sx > 0 ? px : -px), originY + (sy > 0 ? py : -py)};
+    }
+    const int64_t px = TruncPixel(fx);
+    const int64_t py = TruncPixel(fy);
+    return {ClampToInt32(originX + sx * px), ClampToInt32(originY + sy * py)};
+}
+
+inline bool MapOriented(int32_t originKind, int32_t originX, int32_t originY, float a, float b,
+                        uint32_t index, float v, gdi::Point& out) {
+    int64_t sx = 0;
+    int64_t sy = 0;
+    if (!OriginSigns(originKind, sx, sy)) {
+        return false;
+    }
+    out = MapWithSigns(sx, sy, originX, originY, a, b, index, v);
+    return true;
+}
+
+// The pixels [lo, hi] of one column that the vertical segments of a chain of points cover (each segment from
+// its start up to but excluding its end); false when they cover none.
+bool ColumnCoverage(const gdi::Point* chain, size_t count, int64_t& lo, int64_t& hi) {
+    bool any = false;
+    for (size_t i = 0; i + 1 < count; ++i) {
+        const int64_t a = chain[i].y;
+        const int64_t b = chain[i + 1].y;
+        if (a == b) {
+            continue;
+        }
+        const int64_t segmentLo = a < b ? a : b + 1;
+        const int64_t segmentHi = a < b ? b - 1 : a;
+        lo = any ? std::min(lo, segmentLo) : segmentLo;
+        hi = any ? std::max(hi, segmentHi) : segmentHi;
+        any = true;
+    }
+    return any;
+}
+
+// Builds, point by point, a shorter polyline that draws exactly the pixels of the polyline through every
+// point it is given. A trace has many samples per pixel column; the vertical segments between the points of
+// one column cover one run of pixels, which at most four points (the first, the lowest, the highest, the
+// last) cover as well. Repeated points and straight continuations along a row or column are dropped too.
+// The first and last point of every column stay, so the segments between columns are unchanged.
+class PolylineCompactor {
+public:
+    explicit PolylineCompactor(std::vector<gdi::Point>& out) : m_out(out) {}
+
+    void Add(gdi::Point p) {
+        if (m_runLength > 0 && p.x == m_runX) {
+            const int64_t a = m_lastY;
+            const int64_t b = p.y;
+            if (a != b) {
+                const int64_t segmentLo = a < b ? a : b + 1;
+                const int64_t segmentHi = a < b ? b - 1 : a;
+                m_lo = m_covers ? std::min(m_lo, segmentLo) : segmentLo;
+                m_hi = m_covers ? std::max(m_hi, segmentHi) : segmentHi;
+                m_covers = true;
+            }
+            if (m_runLength < kKeptPoints) {
+                m_kept[m_runLength] = p;
+            }
+            m_lastY = p.y;
+            ++m_runLength;
+            return;
+        }
+        Flush();
+        m_runX = p.x;
+        m_firstY = p.y;
+        m_lastY = p.y;
+        m_kept[0] = p;
+        m_runLength = 1;
+        m_covers = false;
+    }
+
+    void Finish() { Flush(); }
+
+private:
+    static constexpr size_t kKeptPoints = 4;
+
+    // Emits the run of points in the current column.
+    void Flush() {
+        if (m_runLength == 0) {
+            return;
+        }
+        const int32_t x = m_runX;
+        if (m_runLength <= kKeptPoints) {
+            for (size_t k = 0; k < m_runLength; ++k) {
+                Append(m_kept[k]);
+            }
+        } else if (!m_covers) {
+            Append({x, m_firstY}); // every point of the run is the same
+        } else {
+            const int32_t l = static_cast<int32_t>(m_lo);
+            const int32_t h = static_cast<int32_t>(m_hi);
+            const int32_t ys = m_firstY;
+            const int32_t ye = m_lastY;
+            const gdi::Point candidates[][4] = {
+                {{x, ys}, {x, ye}, {x, ye}, {x, ye}}, {{x, ys}, {x, l}, {x, ye}, {x, ye}},
+                {{x, ys}, {x, h}, {x, ye}, {x, ye}},  {{x, ys}, {x, l}, {x, h}, {x, ye}},
+                {{x, ys}, {x, h}, {x, l}, {x, ye}},
+            };
+            // One of the candidates always covers the run (the lowest and highest pixels are inside the int32
+            // range, as every coordinate is); the check keeps the result exact whatever happens.
+            bool emitted = false;
+            for (const auto& candidate : candidates) {
+                int64_t lo = 0;
+                int64_t hi = 0;
+                if (m_lo > INT32_MIN && m_hi < INT32_MAX && ColumnCoverage(candidate, 4, lo, hi) &&
+                    lo == m_lo && hi == m_hi) {
+                    for (const gdi::Point& p : candidate) {
+                        Append(p);
+                    }
+                    emitted = true;
+                    break;
+                }
+            }
+            if (!emitted) {
+                // Cannot happen for int32 coordinates; keep a straight vertical chain over the covered run.
+                Append({x, ys});
+                Append({x, l});
+                Append({x, h});
+                Append({x, ye});
+            }
+        }
+        m_runLength = 0;
+    }
+
+    void Append(gdi::Point p) {
+        const size_t n = m_out.size();
+        if (n > 0 && m_out[n - 1] == p) {
+            return;
+        }
+        if (n > 1) {
+            const gdi::Point a = m_out[n - 2];
+            const gdi::Point b = m_out[n - 1];
+            const bool alongRow =
+                a.y == b.y && b.y == p.y && ((a.x < b.x && b.x < p.x) || (a.x > b.x && b.x > p.x));
+            const bool alongColumn =
+                a.x == b.x && b.x == p.x && ((a.y < b.y && b.y < p.y) || (a.y > b.y && b.y > p.y));
+            if (alongRow || alongColumn) {
+                m_out[n - 1] = p;
+                return;
+            }
+        }
+        m_out.push_back(p);
+    }
+
+    std::vector<gdi::Point>& m_out;
+    gdi::Point m_kept[kKeptPoints];
+    size_t m_runLength = 0;
+    int32_t m_runX = 0;
+    int32_t m_firstY = 0;
+    int32_t m_lastY = 0;
+    bool m_covers = false;
+    int64_t m_lo = 0;
+    int64_t m_hi = 0;
+};
 
 // Values that mark an absent point of a replay envelope.
 template <typename T> bool IsAbsentEnvelopeValue(T value) {
@@ -180,14 +362,14 @@ void WaveRender<T>::MapPointPlain(float xPixelsPerIndex, T v, uint32_t index, fl
 }
 
 template <typename T> bool WaveRender<T>::MapEnvelopePoint(int32_t column, T value, gdi::Point& out) const {
-    const int64_t px = TruncToInt32(static_cast<float>(column) * m_xPixelsPerIndex);
-    const int64_t py = TruncToInt32(static_cast<float>(value - m_yMin + T(1)) * m_yPixelsPerUnit);
+    const int64_t px = TruncPixel(static_cast<float>(column) * m_xPixelsPerIndex);
+    const int64_t py = TruncPixel(static_cast<float>(value - m_yMin + T(1)) * m_yPixelsPerUnit);
     out = {ClampToInt32(px + m_originX), ClampToInt32(m_originY - py)};
     return !IsAbsentEnvelopeValue(value);
 }
 
 template <typename T> int32_t WaveRender<T>::IndexToPixel(int32_t index) const {
-    return ClampToInt32(int64_t(TruncToInt32(static_cast<float>(index) * m_xPixelsPerIndex)) + m_originX);
+    return ClampToInt32(int64_t(TruncPixel(static_cast<float>(index) * m_xPixelsPerIndex)) + m_originX);
 }
 
 template <typename T> int32_t WaveRender<T>::ValueToPixel(T value) const {
@@ -211,12 +393,16 @@ bool WaveRender<T>::MapPoints(const T* values, int32_t count, std::vector<gdi::P
         return true;
     }
     points.resize(size_t(count));
+    int64_t sx = 0;
+    int64_t sy = 0;
+    if (!OriginSigns(m_originKind, sx, sy)) {
+        return true; // an unknown corner maps nothing: the points stay zero
+    }
     const T yMin = m_yMin;
+    gdi::Point* out = points.data();
     for (int32_t i = 0; i < count; ++i) {
-        if (!MapOriented(m_originKind, m_originX, m_originY, a, b, uint32_t(i) + offset,
-                         static_cast<float>(values[i] - yMin), points[size_t(i)])) {
-            points[size_t(i)] = {};
-        }
+        out[i] = MapWithSigns(sx, sy, m_originX, m_originY, a, b, uint32_t(i) + offset,
+                              static_cast<float>(values[i] - yMin));
     }
     return true;
 }
@@ -241,9 +427,33 @@ bool WaveRender<T>::DrawSeries(const T* values, int32_t count, int32_t style, gd
         return true;
     }
     std::vector<gdi::Point> points;
-    if (!MapPoints(values, count, points, offset)) {
+    if (style != kTraceLines) {
+        if (!MapPoints(values, count, points, offset)) {
+            return false;
+        }
+        DrawPoints(points.data(), int32_t(points.size()), style, colour);
+        return true;
+    }
+    // A connected trace is mapped and shortened in one pass (same pixels as a polyline through every
+    // mapped sample, see PolylineCompactor).
+    const float a = ComputeXPixelsPerIndex();
+    const float b = ComputeYPixelsPerUnit();
+    if (a == -1.0f || b == -1.0f) {
         return false;
     }
+    int64_t sx = 0;
+    int64_t sy = 0;
+    if (!OriginSigns(m_originKind, sx, sy)) {
+        return true; // an unknown corner maps every point to (0, 0): nothing to draw
+    }
+    points.reserve(std::min<size_t>(size_t(count), 4 * size_t(m_page.right - m_page.left) + 16));
+    PolylineCompactor compactor(points);
+    const T yMin = m_yMin;
+    for (int32_t i = 0; i < count; ++i) {
+        compactor.Add(MapWithSigns(sx, sy, m_originX, m_originY, a, b, uint32_t(i) + offset,
+                                   static_cast<float>(values[i] - yMin)));
+    }
+    compactor.Finish();
     DrawPoints(points.data(), int32_t(points.size()), style, colour);
     return true;
 }

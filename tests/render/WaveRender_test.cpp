@@ -365,3 +365,56 @@ TEST(WaveRender, EnvelopeNeverReadsBeyondItsValues) {
     EXPECT_EQ(partial.Bitmap().GetPixel(35, 79), kCyan);
     EXPECT_EQ(partial.Bitmap().GetPixel(45, 79), kBlack);
 }
+
+TEST(WaveRender, TraceDrawingMatchesAPlainPolylineOfEverySample) {
+    // DrawSeries shortens the polyline of a trace before drawing it; the pixels must be exactly those of a
+    // polyline through every mapped sample. Traces with many samples per column (noise, random walks, flat
+    // stretches, values far outside the page) and few (a zoomed window), in every origin corner, on pages
+    // partly outside the bitmap.
+    std::mt19937 rng(2024);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int round = 0; round < 120; ++round) {
+        const int32_t count = round % 3 == 0 ? 40 : 200 + int32_t(unit(rng) * 6000);
+        std::vector<float> values(static_cast<size_t>(count));
+        float walk = 0.0f;
+        for (float& v : values) {
+            switch (round % 4) {
+            case 0:
+                v = unit(rng) * 2.0f - 1.0f; // noise
+                break;
+            case 1:
+                walk += (unit(rng) - 0.5f) * 0.2f; // random walk
+                v = walk;
+                break;
+            case 2:
+                v = unit(rng) < 0.9f ? 0.25f : unit(rng) * 8.0f - 4.0f; // flat with spikes beyond the page
+                break;
+            default:
+                v = std::round((unit(rng) * 2.0f - 1.0f) * 3.0f) / 3.0f; // few levels
+                break;
+            }
+        }
+        const int32_t kind = round % 4 == 1 ? round / 4 % 4 : tb::kOriginBottomLeft;
+        const Rect page = round % 5 == 0 ? Rect{-50, -20, 350, 250} : Rect{10, 10, 290, 190};
+        gdi::DC fast(300, 200);
+        gdi::DC plain(300, 200);
+        Render render;
+        render.Setup(&fast, kind, 0, uint32_t(count), -1.0f, 1.0f, page);
+        ASSERT_TRUE(render.DrawSeries(values.data(), count, tb::kTraceLines, kCyan, uint32_t(round % 7)));
+
+        std::vector<Point> points;
+        ASSERT_TRUE(render.MapPoints(values.data(), count, points, uint32_t(round % 7)));
+        gdi::ScopedSelect<gdi::Pen> pen(plain, gdi::Pen(1, kCyan));
+        plain.Polyline(points);
+
+        const gdi::Bitmap& a = *fast.GetBitmap();
+        const gdi::Bitmap& b = *plain.GetBitmap();
+        int differences = 0;
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 300; ++x) {
+                differences += a.GetPixel(x, y) != b.GetPixel(x, y) ? 1 : 0;
+            }
+        }
+        ASSERT_EQ(differences, 0) << "round " << round << ", " << count << " samples";
+    }
+}
