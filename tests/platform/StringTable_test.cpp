@@ -62,7 +62,7 @@ const KnownString kKnown[] = {
     {196, "Freq", "频率"},
     {206, "Channel ID", "通道号"},
     {213, "VMax", "最大值"},
-    {223, "Burst_PW", "面积"},
+    {223, "Burst_PW", "脉冲串宽度"},
     {224, "Out of range", "超出范围"},
     {32773, "Load new waveform file!\nOpen", "装载新的波形文件！\n打开"},
     {33009, "Play stop! \nStop", "停止播放！\n停止"},
@@ -153,6 +153,21 @@ TEST(StringTableTest, LoadStringFollowsTheUiLanguage) {
     }
     SetUiLanguage(kLangChineseSimplified);
     EXPECT_EQ(LoadString(99999), "");
+}
+
+// The measurement table shows one row per parameter: two parameters sharing a name would be
+// indistinguishable to the user in that language.
+TEST(StringTableTest, MeasureParameterNamesAreDistinct) {
+    for (const uint16_t language : {kLangEnglish, kLangChineseSimplified}) {
+        std::set<std::string> names;
+        for (int id = 196; id <= 223; ++id) {
+            if (id == 206) {
+                continue; // "Channel ID" sits among the parameter names but is a file-information label
+            }
+            EXPECT_TRUE(names.insert(LoadString(id, language)).second)
+                << "id " << id << " language " << language;
+        }
+    }
 }
 
 } // namespace
