@@ -4,6 +4,7 @@
 #include "platform/Language.h"
 #include "platform/StringTable.h"
 #include "platform/UserMessages.h"
+#include "render/KQMWFRender.h"
 #include "support/TempDir.h"
 #include "wavegen/GwfWriter.h"
 
@@ -562,6 +563,54 @@ TEST_F(GeneralWaveFileTest, FileInformation) {
     }
 }
 
+// The screen pictures the generator writes decode, through the file and the renderer's run-length decoder,
+// back to the picture that was drawn, and their colour tables load into the renderer.
+TEST_F(GeneralWaveFileTest, ScreenImagesDecodeToTheDrawnPicture) {
+    struct Case {
+        const char* what;
+        int skipRows;
+        bool grid;
+        uint8_t paletteFormat;
+    };
+    const Case cases[] = {{"28 skipped rows", 28, false, 0}, {"no skipped rows, grid", 0, true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<int16_t> flat(300, 128); // display code 128: row 227 - 128 = 99
+        GwfDescription d = Image(1);
+        wavegen::SetScreenImage(d.frames[0], {{flat, 1, 12}, {Ramp(1400, 40), 2, 5}}, c.skipRows, c.grid,
+                                c.paletteFormat);
+        ASSERT_EQ(Open(d), WFileResult::Ok);
+        const WDDocument document = Build();
+        ASSERT_EQ(document.frames.size(), 1u);
+        const WDFrame& frame = document.frames[0];
+        const size_t size = static_cast<size_t>(c.skipRows + 200) * 700;
+        ASSERT_EQ(frame.imageSize, size);
+
+        std::vector<uint8_t> pixels(size);
+        ASSERT_EQ(DecodeRunLength(frame.image.data, frame.image.size, pixels.data(), pixels.size(), 4, 1),
+                  static_cast<int64_t>(size));
+        const std::string drawn =
+            wavegen::RenderScreenImage({{flat, 1, 12}, {Ramp(1400, 40), 2, 5}}, c.skipRows, c.grid);
+        EXPECT_EQ(std::string(pixels.begin(), pixels.end()), drawn);
+        // The rows above the display hold the bar; the flat trace lies on row 99 of the display in bank 1.
+        for (size_t i = 0; i < static_cast<size_t>(c.skipRows) * 700; i += 97) {
+            ASSERT_EQ(pixels[i], 0x02) << i;
+        }
+        for (size_t x = 0; x < 700; x += 7) {
+            const size_t row = static_cast<size_t>(c.skipRows) + 99;
+            EXPECT_EQ(pixels[row * 700 + x] == 0x4C || pixels[row * 700 + x] == 0x85, true) << x;
+        }
+
+        KQMWFRender render;
+        render.SetLayout(700, 200, gdi::Rect{0, 0, 700, 200}, frame.paletteGroups);
+        ASSERT_TRUE(render.LoadPalette(frame.paletteFormat != 0, frame.palette.data, frame.palette.size));
+        const KQMWFRender::Rgb8 cyan = render.BankAt(1)[63]; // level 64 + 3 x 63 = 253
+        EXPECT_EQ(cyan.red, 0);
+        EXPECT_EQ(cyan.green, c.paletteFormat == 0 ? 253 : 252);
+        EXPECT_EQ(cyan.blue, c.paletteFormat == 0 ? 253 : 248);
+    }
+}
+
 // Loading through the loader: the extension picks this parser, failures give the loader's messages.
 TEST(GeneralWaveFileLoadTest, LoadsByExtensionWithMessages) {
     SetUiLanguage(kLangEnglish);
@@ -639,8 +688,8 @@ std::optional<std::string> RunCommand(const std::string& command) {
 }
 
 std::optional<nlohmann::json> CliInfo(const std::string& path, const std::string& flags = "") {
-    const std::optional<std::string> output = RunCommand("'" + ToolsDir() + "/scopeline-cli' info --json --codes " +
-                                                  flags + " '" + path + "' 2>/dev/null");
+    const std::optional<std::string> output = RunCommand(
+        "'" + ToolsDir() + "/scopeline-cli' info --json --codes " + flags + " '" + path + "' 2>/dev/null");
     if (!output) {
         return std::nullopt;
     }
