@@ -54,7 +54,8 @@ public:
     // codes inside `length` are read: a short picture paints what it holds.
     void Paint(const uint8_t* pixels, size_t length, gdi::DC* context, int32_t skipRows) const;
 
-    const Bank& BankAt(int32_t bank) const { return m_banks[size_t(bank)]; }
+    // The colours of bank 0 … 3.
+    const Bank& BankAt(int32_t bank) const { return m_banks[size_t(bank) % kBanks]; }
     int32_t BankCount() const { return m_bankCount; }
     int32_t PaletteFormat() const { return m_paletteFormat; }
     double CellWidth() const { return m_cellWidth; }
