@@ -111,18 +111,14 @@ public:
 
     void Add(gdi::Point p) {
         if (m_runLength > 0 && p.x == m_runX) {
+            // The segment from the previous point covers [a, b − 1] going down the column and [b + 1, a]
+            // going up; written without branches, since a noisy trace turns at random.
             const int64_t a = m_lastY;
             const int64_t b = p.y;
-            if (a != b) {
-                const int64_t segmentLo = a < b ? a : b + 1;
-                const int64_t segmentHi = a < b ? b - 1 : a;
-                m_lo = m_covers ? std::min(m_lo, segmentLo) : segmentLo;
-                m_hi = m_covers ? std::max(m_hi, segmentHi) : segmentHi;
-                m_covers = true;
-            }
-            if (m_runLength < kKeptPoints) {
-                m_kept[m_runLength] = p;
-            }
+            const bool moves = a != b;
+            m_lo = std::min(m_lo, moves ? std::min(a, b + 1) : kNoLow);
+            m_hi = std::max(m_hi, moves ? std::max(a, b - 1) : kNoHigh);
+            m_kept[std::min(m_runLength, kKeptPoints)] = p; // the last slot is scratch
             m_lastY = p.y;
             ++m_runLength;
             return;
@@ -133,13 +129,17 @@ public:
         m_lastY = p.y;
         m_kept[0] = p;
         m_runLength = 1;
-        m_covers = false;
+        m_lo = kNoLow;
+        m_hi = kNoHigh;
     }
 
     void Finish() { Flush(); }
 
 private:
     static constexpr size_t kKeptPoints = 4;
+    // The coverage of a run before any segment: empty (low above high).
+    static constexpr int64_t kNoLow = INT64_MAX;
+    static constexpr int64_t kNoHigh = INT64_MIN;
 
     // Emits the run of points in the current column.
     void Flush() {
@@ -151,7 +151,7 @@ private:
             for (size_t k = 0; k < m_runLength; ++k) {
                 Append(m_kept[k]);
             }
-        } else if (!m_covers) {
+        } else if (m_lo > m_hi) {
             Append({x, m_firstY}); // every point of the run is the same
         } else {
             const int32_t l = static_cast<int32_t>(m_lo);
@@ -210,14 +210,13 @@ private:
     }
 
     std::vector<gdi::Point>& m_out;
-    gdi::Point m_kept[kKeptPoints];
+    gdi::Point m_kept[kKeptPoints + 1];
     size_t m_runLength = 0;
     int32_t m_runX = 0;
     int32_t m_firstY = 0;
     int32_t m_lastY = 0;
-    bool m_covers = false;
-    int64_t m_lo = 0;
-    int64_t m_hi = 0;
+    int64_t m_lo = kNoLow; // covered pixels of the current run: [m_lo, m_hi], empty when m_lo > m_hi
+    int64_t m_hi = kNoHigh;
 };
 
 // Values that mark an absent point of a replay envelope.
