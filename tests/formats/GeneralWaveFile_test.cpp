@@ -611,6 +611,37 @@ TEST_F(GeneralWaveFileTest, ScreenImagesDecodeToTheDrawnPicture) {
     }
 }
 
+TEST(GwfDescriptionTest, JsonDescriptionsAndTheirErrors) {
+    wavegen::GwfDescription d;
+    std::string error;
+    ASSERT_TRUE(wavegen::GwfFromJson(nlohmann::json::parse(R"({"dataKind": 1, "model": "M", "frames": [
+        {"number": 7, "repeat": 3, "headerLength": 16, "channels": [{"codes": [1, 2, 3]}, {"index": 3}]}]})"),
+                                     d, error))
+        << error;
+    EXPECT_EQ(d.model, "M");
+    ASSERT_EQ(d.frames.size(), 3u);
+    for (size_t f = 0; f < 3; ++f) {
+        EXPECT_EQ(d.frames[f].number, static_cast<int32_t>(7 + f));
+        EXPECT_EQ(d.frames[f].headerLength, 16);
+        ASSERT_EQ(d.frames[f].channels.size(), 2u);
+        EXPECT_EQ(d.frames[f].channels[0].codes, (std::vector<int16_t>{1, 2, 3}));
+        EXPECT_EQ(d.frames[f].channels[1].index, 3);
+    }
+
+    const char* bad[] = {
+        R"([1, 2])",
+        R"({"dataKind": "one"})",
+        R"({"frames": [{"channels": [{"signal": {"shape": "triangle"}}]}]})",
+        R"({"frames": [{"channels": [{"codes": "none"}]}]})",
+    };
+    for (const char* text : bad) {
+        wavegen::GwfDescription ignored;
+        error.clear();
+        EXPECT_FALSE(wavegen::GwfFromJson(nlohmann::json::parse(text), ignored, error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+    }
+}
+
 // Loading through the loader: the extension picks this parser, failures give the loader's messages.
 TEST(GeneralWaveFileLoadTest, LoadsByExtensionWithMessages) {
     SetUiLanguage(kLangEnglish);
