@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -411,6 +412,32 @@ TEST_F(RECParseTest, EveryPrefixOfAFileOpensWithoutHarm) {
         if (result == WFileResult::Ok) {
             const WDDocument doc = Build(WDSampleStorage::Borrow);
             EXPECT_EQ(doc.frames.size(), 2u);
+        }
+    }
+}
+
+TEST_F(RECParseTest, DamagedBytesNeverHarmTheParser) {
+    // Overwrite random header and record bytes (counts, flags, indices included) and use whatever opens.
+    const std::string good = wavegen::SavBytes(TwoFrameFile());
+    std::mt19937 random(2024);
+    for (int round = 0; round < 200; ++round) {
+        std::string bytes = good;
+        for (int k = 0; k < 4; ++k) {
+            bytes[random() % bytes.size()] = static_cast<char>(random() & 0xFF);
+        }
+        const WFileResult result = OpenBytes(bytes, "damaged.sav");
+        ASSERT_TRUE(result == WFileResult::Ok || result == WFileResult::DataError ||
+                    result == WFileResult::WrongFormat)
+            << round;
+        if (result == WFileResult::Ok) {
+            const WDDocument doc = Build(round % 2 == 0 ? WDSampleStorage::Copy : WDSampleStorage::Borrow);
+            for (const WDFrame& frame : doc.frames) {
+                EXPECT_FALSE(Rows(frame.number).empty());
+                for (const WDChannel& channel : frame.channels) {
+                    EXPECT_TRUE(std::isfinite(channel.ScaleRatio()));
+                    EXPECT_EQ(channel.Samples() == nullptr, channel.SampleCount() == 0);
+                }
+            }
         }
     }
 }
