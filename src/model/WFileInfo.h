@@ -16,7 +16,7 @@ struct WFileInfo {
     bool isOriginalData = true; // true "Original data", false "Screen data"
     std::string filePath;       // the path as given to Open
     std::string fileType;       // extension without the dot, as typed
-    std::string fileName;       // SAV/REC only: the part after the last backslash
+    std::string fileName;       // SAV/REC only: the file-name component (after the last "/")
     int32_t dataKind = 0;       // SAV/REC: 0 ".sav", 1 other; DAT: 0; general wave file: its data kind
 };
 
