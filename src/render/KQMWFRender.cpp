@@ -86,6 +86,12 @@ void KQMWFRender::Paint(const uint8_t* pixels, size_t length, gdi::DC* context, 
     const auto yAt = [this](int64_t row) { return tb::TruncToInt32(row * m_cellHeight + m_rect.top); };
     const size_t columns = size_t(m_columns);
     const size_t start = size_t(skipRows) * columns;
+    // FillSolidRect leaves its colour as the background colour; painting pixels must not change it.
+    struct KeepBkColor {
+        gdi::DC& dc;
+        gdi::ColorRef colour;
+        ~KeepBkColor() { dc.SetBkColor(colour); }
+    } keep{*context, context->GetBkColor()};
 
     for (int32_t i = 0; i < m_rows; ++i) {
         const size_t rowStart = start + size_t(i) * columns;

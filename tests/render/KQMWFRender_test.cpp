@@ -196,7 +196,9 @@ TEST(KQMWFRender, CellsOfAPlotSevenHundredByFourHundred) {
     pixels[0] = 0x42; // a skipped row: never painted
     pixels[size_t(227) * 700 + 699] = 0x80 | 3;
     gdi::DC dc(860, 500);
+    dc.SetBkColor(kWhite);
     render.Paint(pixels.data(), pixels.size(), &dc, 28);
+    EXPECT_EQ(dc.GetBkColor(), kWhite); // painting pixels leaves the context's state alone
     const gdi::Bitmap& bmp = *dc.GetBitmap();
     EXPECT_EQ(bmp.GetPixel(65, 20), ThreeByteColour(1, 1));
     EXPECT_EQ(bmp.GetPixel(65, 21), ThreeByteColour(1, 1));
