@@ -457,3 +457,23 @@ TEST(PageSpaceRect, MarginsAroundThePlot) {
     EXPECT_EQ(margins.Right(), (Rect{821, 0, 860, 500}));
     EXPECT_EQ(margins.Bottom(), (Rect{60, 421, 820, 500}));
 }
+
+TEST(PositionalSystem, BaseFactorsComeFromTheWindow) {
+    // A bare coordinate system: x and y per pixel and index per pixel from the window and plot.
+    PositionalSystem system;
+    system.SetPlot(8, 14, kPlot700);
+    system.SetScales(1024.0, 32.0, 100);
+    ASSERT_TRUE(system.SetIndexWindow({0, 700}, {0, 200}));
+    EXPECT_DOUBLE_EQ(system.XPerPixel(), 1024.0);
+    EXPECT_DOUBLE_EQ(system.YPerPixel(), 16.0);
+    EXPECT_DOUBLE_EQ(system.IndexPerPixel(), 1.0);
+    EXPECT_EQ(system.XToPixel(102400.0f), 160);
+    EXPECT_EQ(system.YToPixel(0.0f), 220);
+    EXPECT_FLOAT_EQ(system.PixelToY(20), 3200.0f);
+    // An empty plot gives zero factors, not infinities.
+    system.SetPlot(8, 14, Rect{60, 20, 60, 20});
+    system.UpdateFactors();
+    EXPECT_EQ(system.XPerPixel(), 0.0);
+    EXPECT_EQ(system.IndexPerPixel(), 0.0);
+    EXPECT_EQ(system.XToPixel(102400.0f), 60);
+}
