@@ -89,8 +89,10 @@ public:
     std::optional<gdi::Point> MapPointStrict(const T* values, int32_t count, int32_t index,
                                              uint32_t offset) const;
 
-    // Maps and draws values[0 … count − 1] (index offset `offset`) in the style and colour. Nothing without
-    // values or context; false when the mapping failed ("Error param") and nothing was drawn.
+    // Maps and draws values[0 … count − 1] (index offset `offset`) in the style and colour. Style 2 gives
+    // exactly the pixels of a polyline through every mapped sample, drawn as a shorter polyline (a trace
+    // has many samples per pixel column). Nothing without values or context or on an empty page; false
+    // when the mapping failed ("Error param") and nothing was drawn.
     bool DrawSeries(const T* values, int32_t count, int32_t style, gdi::ColorRef colour, uint32_t offset = 0);
     // Style 2: a polyline with a 1-pixel pen; style 1: one pixel per point; other styles nothing.
     void DrawPoints(const gdi::Point* points, int32_t count, int32_t style, gdi::ColorRef colour);
