@@ -1,13 +1,15 @@
 #include "formats/DatParser.h"
 
+#include "formats/ByteFields.h"
+#include "formats/HeaderRead.h"
 #include "formats/ModelName.h"
 #include "platform/File.h"
+#include "platform/StringPrintf.h"
 #include "platform/StringTable.h"
 #include "units/ValueText.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -44,50 +46,26 @@ bool IsEndMarker(int16_t code) {
     return code == -1 || code == 0 || code == 255 || code == 2047;
 }
 
-std::string Format(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-std::string FormatInt(const char* format, long long value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
 } // namespace
 
 int16_t KQMWFileParser::HeaderInt16(size_t offset) const {
-    return static_cast<int16_t>(HeaderUint16(offset));
+    return LeInt16(m_header.data() + offset);
 }
 
 uint16_t KQMWFileParser::HeaderUint16(size_t offset) const {
-    return static_cast<uint16_t>(m_header[offset] | (m_header[offset + 1] << 8));
+    return LeUint16(m_header.data() + offset);
 }
 
 int32_t KQMWFileParser::HeaderInt32(size_t offset) const {
-    uint32_t value = 0;
-    for (size_t i = 0; i < 4; ++i) {
-        value |= static_cast<uint32_t>(m_header[offset + i]) << (8 * i);
-    }
-    return static_cast<int32_t>(value);
+    return LeInt32(m_header.data() + offset);
 }
 
 uint64_t KQMWFileParser::HeaderUint64(size_t offset) const {
-    uint64_t value = 0;
-    for (size_t i = 0; i < 8; ++i) {
-        value |= static_cast<uint64_t>(m_header[offset + i]) << (8 * i);
-    }
-    return value;
+    return LeUint64(m_header.data() + offset);
 }
 
 float KQMWFileParser::HeaderFloat(size_t offset) const {
-    const uint32_t bits = static_cast<uint32_t>(HeaderInt32(offset));
-    float value = 0.0f;
-    static_assert(sizeof value == sizeof bits, "float is 32-bit");
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+    return LeFloat32(m_header.data() + offset);
 }
 
 WFileResult KQMWFileParser::Open(const std::string& path) {
@@ -97,23 +75,11 @@ WFileResult KQMWFileParser::Open(const std::string& path) {
     m_keptCount = 0;
 
     File file(&Messages());
-    if (!file.Open(path, File::Mode::Read)) {
-        return WFileResult::OpenFailed;
+    const HeaderReadResult header = OpenAndReadHeader(file, path, m_header.data(), kHeaderSize);
+    if (!header.length) {
+        return header.failure;
     }
-    const std::optional<uint64_t> length = file.Length();
-    if (!length) {
-        return WFileResult::OpenFailed;
-    }
-    if (*length <= kHeaderSize) {
-        return WFileResult::DataError;
-    }
-    const std::optional<size_t> headerRead = file.Read(m_header.data(), kHeaderSize);
-    if (!headerRead) {
-        return WFileResult::OpenFailed;
-    }
-    if (*headerRead < kHeaderSize) {
-        return WFileResult::DataError; // the file shrank after its length was taken
-    }
+    const uint64_t length = *header.length;
     if (std::memcmp(m_header.data(), kTag, sizeof kTag) != 0) {
         return WFileResult::WrongFormat;
     }
@@ -131,7 +97,7 @@ WFileResult KQMWFileParser::Open(const std::string& path) {
     info.dataKind = 0;
 
     // A final odd byte belongs to no code.
-    const uint64_t codeCount = (*length - kHeaderSize) / 2;
+    const uint64_t codeCount = (length - kHeaderSize) / 2;
     std::vector<uint8_t> bytes;
     try {
         if (codeCount > bytes.max_size() / 2 || codeCount > m_codes.max_size()) {
@@ -176,7 +142,7 @@ void KQMWFileParser::BuildFrames(WDDocument& document, WDSampleStorage /*storage
 
     WDChannelSetting setting;
     setting.index = HeaderInt16(kChannelIndex);
-    setting.name = FormatInt("CH%lld", static_cast<long long>(setting.index) + 1);
+    setting.name = StringPrintf("CH%d", setting.index + 1);
     // Divisions x time per division, over the samples across the screen (the length factor x 700).
     const uint64_t screenTime =
         static_cast<uint64_t>(static_cast<int64_t>(HeaderInt16(kHDivisions))) * HeaderUint64(kTimePerDiv);
@@ -219,12 +185,13 @@ void KQMWFileParser::DescribeFrame(std::vector<WFileInfoRow>& rows, int32_t /*fr
         rate = rateCode == 0 ? "250MHz" : rateCode == 1 ? "500MHz" : rateCode == 2 ? "1GHz" : "X";
     }
 
-    rows.push_back({LoadString(206), FormatInt("CH%lld", HeaderInt16(kChannelIndex))});
+    rows.push_back({LoadString(206), StringPrintf("CH%d", HeaderInt16(kChannelIndex))});
     rows.push_back({LoadString(172), LoadString(HeaderInt16(kPolarity) == 1 ? 174 : 173)});
-    rows.push_back({LoadString(177), Format("%gX", std::pow(10.0, static_cast<double>(probeSetting - 3)))});
+    rows.push_back(
+        {LoadString(177), StringPrintf("%gX", std::pow(10.0, static_cast<double>(probeSetting - 3)))});
     rows.push_back({LoadString(178), VoltageText(static_cast<int64_t>(HeaderUint64(kVoltsPerDiv)))});
     rows.push_back({LoadString(179), TimeText(HeaderUint64(kTimePerDiv))});
-    rows.push_back({LoadString(180), FormatInt("%lld", static_cast<long long>(m_keptCount))});
+    rows.push_back({LoadString(180), StringPrintf("%zu", m_keptCount)});
     rows.push_back({LoadString(9), rate});
 }
 

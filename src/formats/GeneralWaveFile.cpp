@@ -1,13 +1,16 @@
 #include "formats/GeneralWaveFile.h"
 
+#include "formats/ByteFields.h"
+#include "formats/HeaderRead.h"
 #include "formats/ModelName.h"
+#include "model/FileLoader.h"
 #include "platform/File.h"
+#include "platform/StringPrintf.h"
 #include "platform/StringTable.h"
 #include "units/ValueText.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -67,50 +70,14 @@ constexpr int kKindWaveform = 1;
 constexpr int kKindImage = 2;
 constexpr uint32_t kMaxCodesPerChannel = 1400;
 
-uint16_t ReadUint16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t ReadUint32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-uint64_t ReadUint64(const uint8_t* p) {
-    return ReadUint32(p) | static_cast<uint64_t>(ReadUint32(p + 4)) << 32;
-}
-
-// The text after the last "." of the path's file-name component, as typed; empty when there is none.
-std::string ExtensionOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || dot < nameStart) {
-        return std::string();
-    }
-    return path.substr(dot + 1);
-}
-
-std::string Format(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-std::string FormatInt(const char* format, long long value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
 } // namespace
 
 uint16_t GeneralWaveFile::HeaderUint16(size_t offset) const {
-    return ReadUint16(m_header.data() + offset);
+    return LeUint16(m_header.data() + offset);
 }
 
 int32_t GeneralWaveFile::HeaderInt32(size_t offset) const {
-    return static_cast<int32_t>(ReadUint32(m_header.data() + offset));
+    return static_cast<int32_t>(LeUint32(m_header.data() + offset));
 }
 
 bool GeneralWaveFile::InBuffer(uint64_t offset, uint64_t length) const {
@@ -136,7 +103,7 @@ const int16_t* GeneralWaveFile::CodesAt(size_t offset, uint32_t bytes) {
     // big-endian host) are decoded once into storage the parser keeps.
     std::vector<int16_t> codes(count);
     for (size_t i = 0; i < count; ++i) {
-        codes[i] = static_cast<int16_t>(ReadUint16(data + 2 * i));
+        codes[i] = static_cast<int16_t>(LeUint16(data + 2 * i));
     }
     m_realignedCodes.push_back(std::move(codes));
     return m_realignedCodes.back().data();
@@ -150,23 +117,11 @@ WFileResult GeneralWaveFile::Open(const std::string& path) {
     m_realignedCodes.clear();
 
     File file(&Messages());
-    if (!file.Open(path, File::Mode::Read)) {
-        return WFileResult::OpenFailed;
+    const HeaderReadResult header = OpenAndReadHeader(file, path, m_header.data(), kHeaderSize);
+    if (!header.length) {
+        return header.failure;
     }
-    const std::optional<uint64_t> length = file.Length();
-    if (!length) {
-        return WFileResult::OpenFailed;
-    }
-    if (*length <= kHeaderSize) {
-        return WFileResult::DataError;
-    }
-    const std::optional<size_t> headerRead = file.Read(m_header.data(), kHeaderSize);
-    if (!headerRead) {
-        return WFileResult::OpenFailed;
-    }
-    if (*headerRead < kHeaderSize) {
-        return WFileResult::DataError; // the file shrank after its length was taken
-    }
+    const uint64_t length = *header.length;
     if (std::memcmp(m_header.data(), kFileTag, sizeof kFileTag) != 0) {
         return WFileResult::WrongFormat;
     }
@@ -186,7 +141,7 @@ WFileResult GeneralWaveFile::Open(const std::string& path) {
 
     info.deviceModel = DecodeModelName(m_header.data() + kModel, kModelSize);
     info.dsoType = 3;
-    info.fileType = ExtensionOf(path);
+    info.fileType = FindExtension(path);
     info.filePath = path;
     info.frameCount = HeaderUint16(kFrameCount);
     info.isOriginalData = dataKind == kKindOriginal;
@@ -196,7 +151,7 @@ WFileResult GeneralWaveFile::Open(const std::string& path) {
     info.vPointsPerDiv = HeaderByte(kVPointsPerDiv);
     info.dataKind = dataKind;
 
-    const uint64_t rest = *length - kHeaderSize;
+    const uint64_t rest = length - kHeaderSize;
     try {
         if (rest > m_buffer.max_size()) {
             return WFileResult::DataError;
@@ -238,7 +193,7 @@ void GeneralWaveFile::WalkFrames() {
             return;
         }
         const uint8_t* frame = buffer + frameStart;
-        const uint16_t frameHeaderLength = ReadUint16(frame + kFrameHeaderLength);
+        const uint16_t frameHeaderLength = LeUint16(frame + kFrameHeaderLength);
         const int channelCount = static_cast<int8_t>(frame[kFrameChannelCount]);
         if (channelCount <= 0) {
             return;
@@ -248,14 +203,14 @@ void GeneralWaveFile::WalkFrames() {
         entry.block = static_cast<size_t>(frameStart);
         uint64_t trailingBlocks = 0; // image and colour table after the channel blocks
         if (image) {
-            const uint32_t imageOffset = ReadUint32(frame + kImageOffset);
-            const uint32_t imageLength = ReadUint32(frame + kImageLength);
-            const uint32_t paletteOffset = ReadUint32(frame + kPaletteOffset);
-            const uint32_t paletteLength = ReadUint32(frame + kPaletteLength);
+            const uint32_t imageOffset = LeUint32(frame + kImageOffset);
+            const uint32_t imageLength = LeUint32(frame + kImageLength);
+            const uint32_t paletteOffset = LeUint32(frame + kPaletteOffset);
+            const uint32_t paletteLength = LeUint32(frame + kPaletteLength);
             if (!InBuffer(frameStart + imageOffset, imageLength)) {
                 return;
             }
-            entry.imageSize = ReadUint32(frame + kImageSize);
+            entry.imageSize = LeUint32(frame + kImageSize);
             entry.image = {buffer + frameStart + imageOffset, imageLength};
             if (paletteOffset != 0 || paletteLength != 0) {
                 if (!InBuffer(frameStart + paletteOffset, paletteLength)) {
@@ -282,8 +237,8 @@ void GeneralWaveFile::WalkFrames() {
             }
             const uint8_t* block = buffer + channelStart;
             const uint16_t headerLength =
-                ReadUint16(block + (image ? kImageChannelHeaderLength : kWaveformChannelHeaderLength));
-            const uint32_t dataLength = ReadUint32(block + kChannelDataLength);
+                LeUint16(block + (image ? kImageChannelHeaderLength : kWaveformChannelHeaderLength));
+            const uint32_t dataLength = LeUint32(block + kChannelDataLength);
             if (!InBuffer(channelStart + headerLength, dataLength)) {
                 return;
             }
@@ -315,7 +270,7 @@ void GeneralWaveFile::BuildFrames(WDDocument& document, WDSampleStorage storage)
     const uint8_t vPointsPerDiv = HeaderByte(kVPointsPerDiv);
     for (const FrameEntry& entry : m_frames) {
         WDFrame frame;
-        frame.number = static_cast<int32_t>(ReadUint32(m_buffer.data() + entry.block + kFrameNumber));
+        frame.number = static_cast<int32_t>(LeUint32(m_buffer.data() + entry.block + kFrameNumber));
         frame.imageSize = entry.imageSize;
         frame.image = entry.image;
         frame.palette = entry.palette;
@@ -325,19 +280,19 @@ void GeneralWaveFile::BuildFrames(WDDocument& document, WDSampleStorage storage)
             const uint8_t* block = m_buffer.data() + source.block;
             WDChannelSetting setting;
             setting.index = static_cast<int8_t>(block[kChannelIndex]);
-            setting.name = FormatInt("CH%lld", static_cast<long long>(setting.index) + 1);
-            const uint64_t timePerDiv = ReadUint64(block + kChannelTimePerDiv);
+            setting.name = StringPrintf("CH%d", setting.index + 1);
+            const uint64_t timePerDiv = LeUint64(block + kChannelTimePerDiv);
             // Screen time over the samples across the screen (half the amount).
             setting.samplePeriod =
                 static_cast<double>(hDivisions * timePerDiv) / static_cast<double>(source.amount >> 1);
-            setting.voltsPerCode = static_cast<double>(ReadUint64(block + kChannelVoltsPerDiv)) /
+            setting.voltsPerCode = static_cast<double>(LeUint64(block + kChannelVoltsPerDiv)) /
                                    static_cast<double>(vPointsPerDiv);
             setting.timePerDiv = timePerDiv;
             setting.hPointsPerDiv = hPointsPerDiv;
             setting.vPointsPerDiv = vPointsPerDiv;
-            setting.zeroCode = ReadUint16(block + kChannelZeroCode);
-            setting.position = static_cast<int16_t>(ReadUint16(block + kChannelPosition));
-            setting.voltsPerDiv = ReadUint64(block + kChannelVoltsPerDiv);
+            setting.zeroCode = LeUint16(block + kChannelZeroCode);
+            setting.position = static_cast<int16_t>(LeUint16(block + kChannelPosition));
+            setting.voltsPerDiv = LeUint64(block + kChannelVoltsPerDiv);
             setting.scaleRatio = 1.0f;
             setting.inverted = block[kChannelPolarity] == 1;
             setting.probeExponent = static_cast<int8_t>(block[kChannelProbe]);
@@ -360,15 +315,15 @@ void GeneralWaveFile::DescribeFrame(std::vector<WFileInfoRow>& rows, int32_t fra
         static_cast<long long>(HeaderByte(kHPointsPerDiv)) * static_cast<long long>(HeaderByte(kHDivisions));
     for (const ChannelEntry& channel : m_frames[static_cast<size_t>(frameNumber)].channels) {
         const uint8_t* block = m_buffer.data() + channel.block;
-        const std::string prefix =
-            FormatInt("CH%lld_", static_cast<long long>(static_cast<int8_t>(block[kChannelIndex])) + 1);
+        const std::string prefix = StringPrintf("CH%d_", static_cast<int8_t>(block[kChannelIndex]) + 1);
         const int probe = static_cast<int8_t>(block[kChannelProbe]);
         rows.push_back({prefix + LoadString(172), LoadString(block[kChannelPolarity] == 1 ? 174 : 173)});
-        rows.push_back({prefix + LoadString(177), Format("%gX", std::pow(10.0, static_cast<double>(probe)))});
+        rows.push_back(
+            {prefix + LoadString(177), StringPrintf("%gX", std::pow(10.0, static_cast<double>(probe)))});
         rows.push_back({prefix + LoadString(178),
-                        VoltageText(static_cast<int64_t>(ReadUint64(block + kChannelVoltsPerDiv)))});
-        rows.push_back({prefix + LoadString(179), TimeText(ReadUint64(block + kChannelTimePerDiv))});
-        rows.push_back({prefix + LoadString(180), FormatInt("%lld", dataCount)});
+                        VoltageText(static_cast<int64_t>(LeUint64(block + kChannelVoltsPerDiv)))});
+        rows.push_back({prefix + LoadString(179), TimeText(LeUint64(block + kChannelTimePerDiv))});
+        rows.push_back({prefix + LoadString(180), StringPrintf("%lld", dataCount)});
     }
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+// Little-endian fields of the file formats, assembled byte by byte so the host's byte order and alignment
+// play no part. Callers check the range once, where they walk their buffer; these only read what they are
+// pointed at.
+
+inline uint16_t LeUint16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+inline uint32_t LeUint32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+inline uint64_t LeUint64(const uint8_t* p) {
+    return LeUint32(p) | static_cast<uint64_t>(LeUint32(p + 4)) << 32;
+}
+
+inline int16_t LeInt16(const uint8_t* p) {
+    return static_cast<int16_t>(LeUint16(p));
+}
+
+inline int32_t LeInt32(const uint8_t* p) {
+    return static_cast<int32_t>(LeUint32(p));
+}
+
+inline float LeFloat32(const uint8_t* p) {
+    const uint32_t bits = LeUint32(p);
+    float value = 0.0f;
+    static_assert(sizeof value == sizeof bits, "float is 32-bit");
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
