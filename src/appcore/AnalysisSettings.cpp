@@ -1,45 +1,33 @@
 #include "appcore/AnalysisSettings.h"
 
+#include "platform/ByteOrder.h"
+#include "platform/File.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-void PutU32(uint8_t* out, uint32_t v) {
-    out[0] = static_cast<uint8_t>(v);
-    out[1] = static_cast<uint8_t>(v >> 8);
-    out[2] = static_cast<uint8_t>(v >> 16);
-    out[3] = static_cast<uint8_t>(v >> 24);
-}
-
-uint32_t GetU32(const uint8_t* in) {
-    return static_cast<uint32_t>(in[0]) | static_cast<uint32_t>(in[1]) << 8 |
-           static_cast<uint32_t>(in[2]) << 16 | static_cast<uint32_t>(in[3]) << 24;
-}
-
-void PutInt(uint8_t* out, int32_t v) {
-    PutU32(out, static_cast<uint32_t>(v));
-}
-void PutFloat(uint8_t* out, float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    PutU32(out, bits);
-}
-int32_t GetInt(const uint8_t* in) {
-    return static_cast<int32_t>(GetU32(in));
-}
-float GetFloat(const uint8_t* in) {
-    const uint32_t bits = GetU32(in);
-    float v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
+// The factors of a filter type (0 low-pass, 1 high-pass, 2 band-pass), const or not with the settings;
+// null for any other type.
+template <typename Settings>
+auto FactorsOf(Settings& settings, int32_t type) -> decltype(&settings.bandFactors) {
+    switch (type) {
+    case 0:
+        return &settings.lowPassFactors;
+    case 1:
+        return &settings.highPassFactors;
+    case 2:
+        return &settings.bandFactors;
+    default:
+        return nullptr;
+    }
 }
 
 bool InRange(float value, float lo, float hi) {
@@ -91,18 +79,8 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
 } // namespace
 
 bool AnalysisSettings::GetFactors(int32_t type, float& low, float& high) const {
-    const FactorPair* pair = nullptr;
-    switch (type) {
-    case 0:
-        pair = &lowPassFactors;
-        break;
-    case 1:
-        pair = &highPassFactors;
-        break;
-    case 2:
-        pair = &bandFactors;
-        break;
-    default:
+    const FactorPair* pair = FactorsOf(*this, type);
+    if (pair == nullptr) {
         return false;
     }
     low = InRange(pair->low, minFactor, maxFactor) ? pair->low : minFactor;
@@ -111,18 +89,8 @@ bool AnalysisSettings::GetFactors(int32_t type, float& low, float& high) const {
 }
 
 bool AnalysisSettings::SetFactors(int32_t type, float low, float high) {
-    FactorPair* pair = nullptr;
-    switch (type) {
-    case 0:
-        pair = &lowPassFactors;
-        break;
-    case 1:
-        pair = &highPassFactors;
-        break;
-    case 2:
-        pair = &bandFactors;
-        break;
-    default:
+    FactorPair* pair = FactorsOf(*this, type);
+    if (pair == nullptr) {
         return false;
     }
     pair->low = low;
@@ -132,16 +100,16 @@ bool AnalysisSettings::SetFactors(int32_t type, float low, float high) {
 
 AnalysisSettings::Bytes AnalysisSettings::ToBytes() const {
     Bytes b{};
-    PutInt(&b[0], filterTypeIndex);
-    PutFloat(&b[4], bandFactors.high);
-    PutFloat(&b[8], bandFactors.low);
-    PutFloat(&b[12], highPassFactors.high);
-    PutFloat(&b[16], highPassFactors.low);
-    PutFloat(&b[20], lowPassFactors.high);
-    PutFloat(&b[24], lowPassFactors.low);
-    PutFloat(&b[28], minFactor);
-    PutFloat(&b[32], maxFactor);
-    PutInt(&b[36], fftWindowIndex);
+    PutLeInt32(&b[0], filterTypeIndex);
+    PutLeFloat32(&b[4], bandFactors.high);
+    PutLeFloat32(&b[8], bandFactors.low);
+    PutLeFloat32(&b[12], highPassFactors.high);
+    PutLeFloat32(&b[16], highPassFactors.low);
+    PutLeFloat32(&b[20], lowPassFactors.high);
+    PutLeFloat32(&b[24], lowPassFactors.low);
+    PutLeFloat32(&b[28], minFactor);
+    PutLeFloat32(&b[32], maxFactor);
+    PutLeInt32(&b[36], fftWindowIndex);
     return b;
 }
 
@@ -151,16 +119,16 @@ void AnalysisSettings::OverwriteFromBytes(const uint8_t* data, size_t size) {
     }
     Bytes b = ToBytes();
     std::copy(data, data + std::min(size, kByteSize), b.begin());
-    filterTypeIndex = GetInt(&b[0]);
-    bandFactors.high = GetFloat(&b[4]);
-    bandFactors.low = GetFloat(&b[8]);
-    highPassFactors.high = GetFloat(&b[12]);
-    highPassFactors.low = GetFloat(&b[16]);
-    lowPassFactors.high = GetFloat(&b[20]);
-    lowPassFactors.low = GetFloat(&b[24]);
-    minFactor = GetFloat(&b[28]);
-    maxFactor = GetFloat(&b[32]);
-    fftWindowIndex = GetInt(&b[36]);
+    filterTypeIndex = LeInt32(&b[0]);
+    bandFactors.high = LeFloat32(&b[4]);
+    bandFactors.low = LeFloat32(&b[8]);
+    highPassFactors.high = LeFloat32(&b[12]);
+    highPassFactors.low = LeFloat32(&b[16]);
+    lowPassFactors.high = LeFloat32(&b[20]);
+    lowPassFactors.low = LeFloat32(&b[24]);
+    minFactor = LeFloat32(&b[28]);
+    maxFactor = LeFloat32(&b[32]);
+    fftWindowIndex = LeInt32(&b[36]);
 }
 
 bool operator==(const AnalysisSettings& a, const AnalysisSettings& b) {
@@ -168,32 +136,16 @@ bool operator==(const AnalysisSettings& a, const AnalysisSettings& b) {
 }
 
 bool LoadState(AnalysisSettings& settings, const std::string& directory) {
-    const int fd = ::open(StatePath(directory).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    File file(nullptr); // a missing or unreadable state file is not worth a message
+    if (!file.Open(StatePath(directory), File::Mode::Read)) {
         return false;
     }
     uint8_t buffer[AnalysisSettings::kByteSize];
-    size_t got = 0;
-    bool ok = true;
-    while (got < sizeof buffer) {
-        const ssize_t n = ::read(fd, buffer + got, sizeof buffer - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            ok = false; // a directory of that name, an I/O error: keep the defaults
-            break;
-        }
-        if (n == 0) {
-            break;
-        }
-        got += static_cast<size_t>(n);
+    const std::optional<size_t> got = file.Read(buffer, sizeof buffer);
+    if (!got) {
+        return false; // a directory of that name, an I/O error: keep the defaults
     }
-    ::close(fd);
-    if (!ok) {
-        return false;
-    }
-    settings.OverwriteFromBytes(buffer, got);
+    settings.OverwriteFromBytes(buffer, *got);
     RepairLoaded(settings);
     return true;
 }

@@ -1,8 +1,8 @@
 #include "formats/DatParser.h"
 
-#include "formats/ByteFields.h"
 #include "formats/HeaderRead.h"
 #include "formats/ModelName.h"
+#include "platform/ByteOrder.h"
 #include "platform/File.h"
 #include "platform/StringPrintf.h"
 #include "platform/StringTable.h"

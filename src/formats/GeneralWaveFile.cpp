@@ -1,9 +1,9 @@
 #include "formats/GeneralWaveFile.h"
 
-#include "formats/ByteFields.h"
 #include "formats/HeaderRead.h"
 #include "formats/ModelName.h"
 #include "model/FileLoader.h"
+#include "platform/ByteOrder.h"
 #include "platform/File.h"
 #include "platform/StringPrintf.h"
 #include "platform/StringTable.h"

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-// Little-endian fields of the file formats, assembled byte by byte so the host's byte order and alignment
-// play no part. Callers check the range once, where they walk their buffer; these only read what they are
-// pointed at.
+// Little-endian fields of the files we read and write, assembled byte by byte so the host's byte order and
+// alignment play no part. Callers check the range once, where they walk their buffer; these only touch the
+// bytes they are pointed at.
 
 inline uint16_t LeUint16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
@@ -34,4 +34,21 @@ inline float LeFloat32(const uint8_t* p) {
     static_assert(sizeof value == sizeof bits, "float is 32-bit");
     std::memcpy(&value, &bits, sizeof value);
     return value;
+}
+
+inline void PutLeUint32(uint8_t* p, uint32_t value) {
+    p[0] = static_cast<uint8_t>(value);
+    p[1] = static_cast<uint8_t>(value >> 8);
+    p[2] = static_cast<uint8_t>(value >> 16);
+    p[3] = static_cast<uint8_t>(value >> 24);
+}
+
+inline void PutLeInt32(uint8_t* p, int32_t value) {
+    PutLeUint32(p, static_cast<uint32_t>(value));
+}
+
+inline void PutLeFloat32(uint8_t* p, float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    PutLeUint32(p, bits);
 }
