@@ -1,7 +1,7 @@
 #pragma once
 
+#include "dsplib/math/AmplitudeFft.h"
 #include "dsplib/math/FftPlanCache.h"
-#include "dsplib/math/Spectrum.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 // The C entry points of QSD_Math. Each one validates its records, does its work through the kernels of this
 // folder and never lets an exception out: a failure leaves the output untouched (or reports frequency 0).
+#include "dsplib/math/AmplitudeFft.h"
 #include "dsplib/math/FrequencyValue.h"
 #include "dsplib/math/MathState.h"
 #include "dsplib/math/RecordFilter.h"
-#include "dsplib/math/Spectrum.h"
 #include "dsplib/qsd_dsp.h"
 
 #include <algorithm>

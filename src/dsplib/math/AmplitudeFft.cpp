@@ -1,4 +1,4 @@
-#include "dsplib/math/Spectrum.h"
+#include "dsplib/math/AmplitudeFft.h"
 
 #include "dsplib/qsd_dsp.h"
 
