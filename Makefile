@@ -5,7 +5,7 @@ SANITIZE ?= OFF
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build test run bench format clean
+.PHONY: all setup configure build tools test run bench format clean
 
 all: build
 
@@ -18,11 +18,15 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# Only what `make run` needs: the tools and the core they link.
+tools: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target scopeline-wavegen scopeline-cli
+
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # Generates a multi-channel sample with the wave generator and shows what Scopeline reads from it.
-run: build
+run: tools
 	@mkdir -p $(BUILD_DIR)/sample
 	@$(BUILD_DIR)/tools/wavegen/scopeline-wavegen --sample $(BUILD_DIR)/sample/sample.sav
 	@$(BUILD_DIR)/tools/cli/scopeline-cli info $(BUILD_DIR)/sample/sample.sav
