@@ -4,16 +4,16 @@
 #include "platform/Language.h"
 #include "platform/StringTable.h"
 #include "platform/UserMessages.h"
+#include "support/ModelReadback.h"
+#include "support/ParserFixture.h"
 #include "support/TempDir.h"
+#include "support/ToolRunner.h"
 #include "wavegen/DatWriter.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,49 +36,14 @@ std::vector<int16_t> Ramp(size_t count) {
     return codes;
 }
 
-std::vector<int16_t> CodesOf(const WDChannel& channel) {
-    if (channel.Samples() == nullptr) {
-        return {};
-    }
-    return std::vector<int16_t>(channel.Samples(), channel.Samples() + channel.SampleCount());
-}
-
-std::string RowValue(const std::vector<WFileInfoRow>& rows, const std::string& label) {
-    for (const WFileInfoRow& row : rows) {
-        if (row.label == label) {
-            return row.value;
-        }
-    }
-    return "<no row " + label + ">";
-}
-
-class DatParserTest : public ::testing::Test {
+class DatParserTest : public ParserFixture<dat::KQMWFileParser> {
 protected:
-    // Writes the bytes to a file and opens it with a fresh parser.
-    WFileResult OpenBytes(const std::string& bytes, const std::string& name = "wave.dat") {
-        const std::string path = m_dir.File(name);
-        EXPECT_TRUE(WriteBytes(path, bytes));
-        m_parser = std::make_unique<dat::KQMWFileParser>(m_messages);
-        return m_parser->Open(path);
-    }
+    DatParserTest() : ParserFixture("wave.dat") {}
 
     WFileResult Open(const DatDescription& d) { return OpenBytes(wavegen::DatBytes(d)); }
 
-    WDDocument Build(WDSampleStorage storage = WDSampleStorage::Copy) {
-        WDDocument document;
-        m_parser->BuildFrames(document, storage);
-        return document;
-    }
-
-    std::vector<WFileInfoRow> Rows() {
-        std::vector<WFileInfoRow> rows{{"stale", "row"}};
-        m_parser->DescribeFrame(rows, 0);
-        return rows;
-    }
-
-    TempDir m_dir;
-    RecordingUserMessages m_messages;
-    std::unique_ptr<dat::KQMWFileParser> m_parser;
+    // The rows of the one frame, described over a stale row that must not survive.
+    std::vector<WFileInfoRow> Rows() { return ParserFixture::Rows(0, {{"stale", "row"}}); }
 };
 
 TEST_F(DatParserTest, OpenResults) {
@@ -415,24 +380,8 @@ TEST(DatLoadTest, LoadsByExtensionWithMessages) {
     EXPECT_TRUE(messages.Boxes().empty());
 }
 
-// Runs a command and returns its standard output; nothing when it fails.
-std::optional<std::string> RunCommand(const std::string& command) {
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return std::nullopt;
-    }
-    std::string output;
-    char chunk[4096];
-    size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) {
-        output.append(chunk, n);
-    }
-    return ::pclose(pipe) == 0 ? std::optional<std::string>(output) : std::nullopt;
-}
-
 TEST(DatCliTest, InfoJsonRoundTrip) {
-    const char* tools = std::getenv("SCOPELINE_TOOLS_DIR");
-    if (tools == nullptr) {
+    if (ToolsDir().empty()) {
         GTEST_SKIP() << "SCOPELINE_TOOLS_DIR is not set";
     }
     TempDir dir;
@@ -446,8 +395,8 @@ TEST(DatCliTest, InfoJsonRoundTrip) {
     d.sampleRateCode = 1;
     ASSERT_TRUE(WriteBytes(dir.File("wave.dat"), wavegen::DatBytes(d)));
     // The wave generator's own sample too.
-    const std::string wavegenTool = std::string(tools) + "/../wavegen/scopeline-wavegen";
-    ASSERT_TRUE(RunCommand("'" + wavegenTool + "' --sample '" + dir.File("sample.dat") + "'").has_value());
+    const RunResult sample = RunCommand(Quote(WavegenPath()) + " --sample " + Quote(dir.File("sample.dat")));
+    ASSERT_EQ(sample.status, 0) << sample.err;
 
     const struct {
         const char* name;
@@ -463,10 +412,10 @@ TEST(DatCliTest, InfoJsonRoundTrip) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<std::string> output = RunCommand(
-            "'" + std::string(tools) + "/scopeline-cli' info --json --codes '" + dir.File(c.name) + "'");
-        ASSERT_TRUE(output.has_value());
-        const nlohmann::json json = nlohmann::json::parse(*output, nullptr, false);
+        const RunResult info =
+            RunCommand(Quote(CliPath()) + " info --json --codes " + Quote(dir.File(c.name)));
+        ASSERT_EQ(info.status, 0) << info.err;
+        const nlohmann::json json = nlohmann::json::parse(info.out, nullptr, false);
         ASSERT_FALSE(json.is_discarded());
         EXPECT_EQ(json.at("file").at("fileType").get<std::string>(), "dat");
         EXPECT_EQ(json.at("file").at("deviceModel").get<std::string>(), c.description.model);

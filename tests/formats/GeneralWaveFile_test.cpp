@@ -5,15 +5,15 @@
 #include "platform/StringTable.h"
 #include "platform/UserMessages.h"
 #include "render/KQMWFRender.h"
+#include "support/ModelReadback.h"
+#include "support/ParserFixture.h"
 #include "support/TempDir.h"
+#include "support/ToolRunner.h"
 #include "wavegen/GwfWriter.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,38 +71,16 @@ GwfDescription Image(int frames, uint8_t paletteFormat = 0) {
     return d;
 }
 
-std::vector<int16_t> CodesOf(const WDChannel& channel) {
-    if (channel.Samples() == nullptr) {
-        return {};
-    }
-    return std::vector<int16_t>(channel.Samples(), channel.Samples() + channel.SampleCount());
-}
-
 std::string ViewText(const ByteView& view) {
     return view.data == nullptr ? std::string()
                                 : std::string(reinterpret_cast<const char*>(view.data), view.size);
 }
 
-class GeneralWaveFileTest : public ::testing::Test {
+class GeneralWaveFileTest : public ParserFixture<wf::GeneralWaveFile> {
 protected:
-    WFileResult OpenBytes(const std::string& bytes, const std::string& name = "wave.wf") {
-        const std::string path = m_dir.File(name);
-        EXPECT_TRUE(WriteBytes(path, bytes));
-        m_parser = std::make_unique<wf::GeneralWaveFile>(m_messages);
-        return m_parser->Open(path);
-    }
+    GeneralWaveFileTest() : ParserFixture("wave.wf") {}
 
     WFileResult Open(const GwfDescription& d) { return OpenBytes(wavegen::GwfBytes(d)); }
-
-    WDDocument Build(WDSampleStorage storage = WDSampleStorage::Copy) {
-        WDDocument document;
-        m_parser->BuildFrames(document, storage);
-        return document;
-    }
-
-    TempDir m_dir;
-    RecordingUserMessages m_messages;
-    std::unique_ptr<wf::GeneralWaveFile> m_parser;
 };
 
 TEST_F(GeneralWaveFileTest, OpenResults) {
@@ -240,8 +218,7 @@ TEST_F(GeneralWaveFileTest, CodeCountFollowsTheDataLength) {
         ASSERT_EQ(document.frames[0].channels.size(), 2u);
         EXPECT_EQ(document.frames[0].channels[0].SampleCount(), c.expected);
         EXPECT_EQ(CodesOf(document.frames[0].channels[1]), d.frames[0].channels[1].codes);
-        std::vector<WFileInfoRow> rows;
-        m_parser->DescribeFrame(rows, 0);
+        const std::vector<WFileInfoRow> rows = Rows(0);
         ASSERT_EQ(rows.size(), 10u);
         EXPECT_EQ(rows[4].label, "CH1_Data count");
         EXPECT_EQ(rows[4].value, "700") << "byte 84 x byte 82, whatever the data";
@@ -338,8 +315,7 @@ TEST_F(GeneralWaveFileTest, DescribeFrameRows) {
     d.frames[1].channels[0].timePerDiv = 1000000;
     d.frames[1].channels[1].probeExponent = -1;
     ASSERT_EQ(Open(d), WFileResult::Ok);
-    std::vector<WFileInfoRow> rows;
-    m_parser->DescribeFrame(rows, 1);
+    const std::vector<WFileInfoRow> rows = Rows(1);
     ASSERT_EQ(rows.size(), 10u);
     const std::vector<WFileInfoRow> expected = {
         {"CH3_Probe polar", "Invert"}, {"CH3_Probe", "10X"},      {"CH3_Vol/div", "500mV"},
@@ -385,8 +361,7 @@ TEST_F(GeneralWaveFileTest, ScreenImageFrames) {
             EXPECT_DOUBLE_EQ(channel.Setting().samplePeriod, 14.0 * 1000000 / 350);
         }
     }
-    std::vector<WFileInfoRow> rows;
-    m_parser->DescribeFrame(rows, 1);
+    const std::vector<WFileInfoRow> rows = Rows(1);
     ASSERT_EQ(rows.size(), 10u);
     EXPECT_EQ(rows[4].value, "700");
 }
@@ -508,9 +483,7 @@ TEST_F(GeneralWaveFileTest, DamagedFilesStopTheWalk) {
         const WDDocument borrowed = Build(WDSampleStorage::Borrow);
         EXPECT_EQ(borrowed.frames.size(), c.frames);
         for (size_t f = 0; f < document.frames.size(); ++f) {
-            std::vector<WFileInfoRow> rows;
-            m_parser->DescribeFrame(rows, static_cast<int32_t>(f));
-            EXPECT_EQ(rows.size(), 5 * document.frames[f].channels.size());
+            EXPECT_EQ(Rows(static_cast<int32_t>(f)).size(), 5 * document.frames[f].channels.size());
         }
     }
 }
@@ -697,34 +670,13 @@ TEST(GeneralWaveFileLoadTest, LoadsByExtensionWithMessages) {
     }
 }
 
-// The command-line tools, found through SCOPELINE_TOOLS_DIR (the folder of scopeline-cli).
-std::string ToolsDir() {
-    const char* dir = std::getenv("SCOPELINE_TOOLS_DIR");
-    return dir == nullptr ? std::string() : std::string(dir);
-}
-
-// Runs a command and returns its standard output; nothing when it fails.
-std::optional<std::string> RunCommand(const std::string& command) {
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return std::nullopt;
-    }
-    std::string output;
-    char chunk[4096];
-    size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) {
-        output.append(chunk, n);
-    }
-    return ::pclose(pipe) == 0 ? std::optional<std::string>(output) : std::nullopt;
-}
-
+// What scopeline-cli prints for the file; nothing when it fails or prints no JSON.
 std::optional<nlohmann::json> CliInfo(const std::string& path, const std::string& flags = "") {
-    const std::optional<std::string> output = RunCommand(
-        "'" + ToolsDir() + "/scopeline-cli' info --json --codes " + flags + " '" + path + "' 2>/dev/null");
-    if (!output) {
+    const RunResult run = RunCommand(Quote(CliPath()) + " info --json --codes " + flags + " " + Quote(path));
+    if (run.status != 0) {
         return std::nullopt;
     }
-    nlohmann::json json = nlohmann::json::parse(*output, nullptr, false);
+    nlohmann::json json = nlohmann::json::parse(run.out, nullptr, false);
     if (json.is_discarded()) {
         return std::nullopt;
     }
@@ -812,7 +764,6 @@ TEST(GeneralWaveFileCliTest, WaveGeneratorFilesLoad) {
     if (ToolsDir().empty()) {
         GTEST_SKIP() << "SCOPELINE_TOOLS_DIR is not set";
     }
-    const std::string wavegenTool = ToolsDir() + "/../wavegen/scopeline-wavegen";
     TempDir dir;
     struct Case {
         const char* name;
@@ -837,14 +788,15 @@ TEST(GeneralWaveFileCliTest, WaveGeneratorFilesLoad) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string command = "'" + wavegenTool + "' ";
+        std::string command = Quote(WavegenPath()) + " ";
         if (c.description == nullptr) {
-            command += "--sample '" + dir.File(c.name) + "'";
+            command += "--sample " + Quote(dir.File(c.name));
         } else {
             ASSERT_TRUE(WriteBytes(dir.File("d.json"), c.description));
-            command += "'" + dir.File("d.json") + "' '" + dir.File(c.name) + "'";
+            command += Quote(dir.File("d.json")) + " " + Quote(dir.File(c.name));
         }
-        ASSERT_TRUE(RunCommand(command).has_value()) << command;
+        const RunResult written = RunCommand(command);
+        ASSERT_EQ(written.status, 0) << command << "\n" << written.err;
         const std::optional<nlohmann::json> json = CliInfo(dir.File(c.name));
         ASSERT_TRUE(json.has_value());
         EXPECT_EQ(json->at("file").at("dataKind").get<int>(), c.dataKind);

@@ -2,6 +2,8 @@
 
 #include "platform/Language.h"
 #include "platform/UserMessages.h"
+#include "support/ModelReadback.h"
+#include "support/ParserFixture.h"
 #include "support/TempDir.h"
 #include "wavegen/SavWriter.h"
 
@@ -59,47 +61,15 @@ SavDescription TwoFrameFile() {
     return d;
 }
 
-class RECParseTest : public ::testing::Test {
+class RECParseTest : public ParserFixture<RECParse> {
 protected:
+    RECParseTest() : ParserFixture("wave.sav") {}
+
     void SetUp() override { SetUiLanguage(kLangEnglish); }
 
-    // Writes the bytes under `name` and opens them with a fresh parser.
-    WFileResult OpenBytes(const std::string& bytes, const std::string& name) {
-        const std::string path = m_dir.File(name);
-        EXPECT_TRUE(WriteBytes(path, bytes));
-        m_parser = std::make_unique<RECParse>(m_messages);
-        return m_parser->Open(path);
-    }
     WFileResult OpenFile(const SavDescription& d, const std::string& name) {
         return OpenBytes(wavegen::SavBytes(d), name);
     }
-    WDDocument Build(WDSampleStorage storage = WDSampleStorage::Copy) {
-        WDDocument document;
-        m_parser->BuildFrames(document, storage);
-        return document;
-    }
-    std::vector<WFileInfoRow> Rows(int32_t frame) {
-        std::vector<WFileInfoRow> rows;
-        m_parser->DescribeFrame(rows, frame);
-        return rows;
-    }
-    static std::string ValueOf(const std::vector<WFileInfoRow>& rows, const std::string& label) {
-        for (const WFileInfoRow& row : rows) {
-            if (row.label == label) {
-                return row.value;
-            }
-        }
-        return "<missing>";
-    }
-    static std::vector<int16_t> Codes(const WDChannel& channel) {
-        const int16_t* codes = channel.Samples();
-        return codes == nullptr ? std::vector<int16_t>()
-                                : std::vector<int16_t>(codes, codes + channel.SampleCount());
-    }
-
-    TempDir m_dir;
-    RecordingUserMessages m_messages;
-    std::unique_ptr<RECParse> m_parser;
 };
 
 TEST_F(RECParseTest, TwoFrameSavBuildsEveryFieldFromItsOffset) {
@@ -147,9 +117,9 @@ TEST_F(RECParseTest, TwoFrameSavBuildsEveryFieldFromItsOffset) {
         EXPECT_EQ(frame.channels[1].Name(), "CH2");
         EXPECT_FALSE(frame.channels[1].IsInverted());
         EXPECT_EQ(frame.channels[1].Setting().position, 12);
-        EXPECT_EQ(Codes(frame.channels[0]),
+        EXPECT_EQ(CodesOf(frame.channels[0]),
                   (std::vector<int16_t>{201, -3, 17, static_cast<int16_t>(40 + f)}));
-        EXPECT_EQ(Codes(frame.channels[1]), (std::vector<int16_t>{5, 6, 7}));
+        EXPECT_EQ(CodesOf(frame.channels[1]), (std::vector<int16_t>{5, 6, 7}));
     }
 }
 
@@ -205,10 +175,10 @@ TEST_F(RECParseTest, DoubledCodesAreHalvedOnlyForUpperCaseRec) {
         EXPECT_EQ(doc.info.fileType, std::string(c.name).substr(2));
         const std::vector<int16_t> expected =
             c.halved ? std::vector<int16_t>{100, -1, 8, 20} : std::vector<int16_t>{201, -3, 17, 40};
-        EXPECT_EQ(Codes(doc.frames[0].channels[0]), expected);
+        EXPECT_EQ(CodesOf(doc.frames[0].channels[0]), expected);
         const std::vector<WFileInfoRow> rows = Rows(0);
-        EXPECT_EQ(ValueOf(rows, "CH1_Data count"), c.countRowHalved ? "2" : "4");
-        EXPECT_EQ(ValueOf(rows, "CH2_Data count"), c.countRowHalved ? "1" : "3");
+        EXPECT_EQ(RowValue(rows, "CH1_Data count"), c.countRowHalved ? "2" : "4");
+        EXPECT_EQ(RowValue(rows, "CH2_Data count"), c.countRowHalved ? "1" : "3");
     }
 }
 
@@ -220,10 +190,10 @@ TEST_F(RECParseTest, BorrowPointsIntoTheParserAndCopyCutsAtTheEndMarker) {
     const WDDocument borrowed = Build(WDSampleStorage::Borrow);
     const WDChannel& b = borrowed.frames[0].channels[1];
     EXPECT_EQ(b.Storage(), WDSampleStorage::Borrow);
-    EXPECT_EQ(Codes(b), (std::vector<int16_t>{10, 20, 30, 255, 40}));
+    EXPECT_EQ(CodesOf(b), (std::vector<int16_t>{10, 20, 30, 255, 40}));
 
     WDDocument copied = Build(WDSampleStorage::Copy);
-    EXPECT_EQ(Codes(copied.frames[0].channels[1]), (std::vector<int16_t>{10, 20, 30}));
+    EXPECT_EQ(CodesOf(copied.frames[0].channels[1]), (std::vector<int16_t>{10, 20, 30}));
     EXPECT_NE(copied.frames[0].channels[1].Samples(), b.Samples());
 
     // A second build replaces the frames instead of appending to them.
@@ -247,7 +217,7 @@ TEST_F(RECParseTest, BandLimitRowFollowsTheThreeMillivoltRule) {
         d.frames[0].channels[0].voltsPerDiv = c.voltsPerDiv;
         d.frames[0].channels[0].bandLimit = c.bandLimit;
         ASSERT_EQ(OpenFile(d, "band.sav"), WFileResult::Ok);
-        EXPECT_EQ(ValueOf(Rows(0), "CH1_Band limit"), c.expected);
+        EXPECT_EQ(RowValue(Rows(0), "CH1_Band limit"), c.expected);
     }
 }
 
@@ -294,17 +264,17 @@ TEST_F(RECParseTest, DescribeFrameRowsPerTriggerType) {
         }
         EXPECT_EQ(labels, expected);
         for (size_t i = 0; i < c.middle.size(); ++i) {
-            EXPECT_EQ(ValueOf(rows, c.middle[i]), c.values[i]);
+            EXPECT_EQ(RowValue(rows, c.middle[i]), c.values[i]);
         }
-        EXPECT_EQ(ValueOf(rows, "Acquire type"), "Peak");
-        EXPECT_EQ(ValueOf(rows, "Trigger source"), "AC Line");
-        EXPECT_EQ(ValueOf(rows, "Trigger voltage"), "-20mV");
-        EXPECT_EQ(ValueOf(rows, "CH count"), "1");
-        EXPECT_EQ(ValueOf(rows, "CH1_CH coupling"), "AC");
-        EXPECT_EQ(ValueOf(rows, "CH1_Probe polar"), "Invert");
-        EXPECT_EQ(ValueOf(rows, "CH1_Probe"), "10X");
-        EXPECT_EQ(ValueOf(rows, "CH1_Vol/div"), "1V");
-        EXPECT_EQ(ValueOf(rows, "CH1_Time/div"), "2\u03bcs");
+        EXPECT_EQ(RowValue(rows, "Acquire type"), "Peak");
+        EXPECT_EQ(RowValue(rows, "Trigger source"), "AC Line");
+        EXPECT_EQ(RowValue(rows, "Trigger voltage"), "-20mV");
+        EXPECT_EQ(RowValue(rows, "CH count"), "1");
+        EXPECT_EQ(RowValue(rows, "CH1_CH coupling"), "AC");
+        EXPECT_EQ(RowValue(rows, "CH1_Probe polar"), "Invert");
+        EXPECT_EQ(RowValue(rows, "CH1_Probe"), "10X");
+        EXPECT_EQ(RowValue(rows, "CH1_Vol/div"), "1V");
+        EXPECT_EQ(RowValue(rows, "CH1_Time/div"), "2\u03bcs");
     }
 }
 
@@ -322,15 +292,15 @@ TEST_F(RECParseTest, DescribeFrameOmitsUnrecordedAndBlanksUnknownCodes) {
     f.channels[0].timePerDiv = 1000000000;
     ASSERT_EQ(OpenFile(d, "u.sav"), WFileResult::Ok);
     const std::vector<WFileInfoRow> rows = Rows(0);
-    EXPECT_EQ(ValueOf(rows, "Trigger mode"), "<missing>");
-    EXPECT_EQ(ValueOf(rows, "Trigger coupling"), "<missing>");
+    EXPECT_EQ(RowValue(rows, "Trigger mode"), "<missing>");
+    EXPECT_EQ(RowValue(rows, "Trigger coupling"), "<missing>");
     for (const char* label : {"Acquire type", "Trigger source", "Edge Polar", "CH1_CH coupling",
                               "CH1_Probe polar", "CH1_Probe"}) {
-        EXPECT_EQ(ValueOf(rows, label), "") << label;
+        EXPECT_EQ(RowValue(rows, label), "") << label;
     }
-    EXPECT_EQ(ValueOf(rows, "CH1_Time/div"), "1ms");
-    EXPECT_EQ(ValueOf(rows, "CH2_Vol/div"), "50mV");
-    EXPECT_EQ(ValueOf(Rows(1), "Trigger mode"), "AUTO");
+    EXPECT_EQ(RowValue(rows, "CH1_Time/div"), "1ms");
+    EXPECT_EQ(RowValue(rows, "CH2_Vol/div"), "50mV");
+    EXPECT_EQ(RowValue(Rows(1), "Trigger mode"), "AUTO");
 }
 
 TEST_F(RECParseTest, DescribeFrameOutsideTheTableLeavesTheRows) {

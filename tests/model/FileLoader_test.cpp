@@ -5,6 +5,7 @@
 #include "formats/RECParse.h"
 #include "platform/Language.h"
 #include "platform/UserMessages.h"
+#include "support/ModelReadback.h"
 #include "support/TempDir.h"
 #include "wavegen/SavWriter.h"
 
@@ -70,11 +71,6 @@ protected:
         EXPECT_TRUE(WriteBytes(path, bytes));
         return path;
     }
-    static std::vector<int16_t> Codes(const WDChannel& channel) {
-        return channel.Samples() == nullptr
-                   ? std::vector<int16_t>()
-                   : std::vector<int16_t>(channel.Samples(), channel.Samples() + channel.SampleCount());
-    }
 
     TempDir m_dir;
     RecordingUserMessages m_messages;
@@ -89,14 +85,14 @@ TEST_F(LoadFileTest, ReplayBorrowsAndAnalysisCopies) {
     ASSERT_EQ(loaded.document.frames.size(), 2u);
     const WDChannel& borrowed = loaded.document.frames[1].channels[0];
     EXPECT_EQ(borrowed.Storage(), WDSampleStorage::Borrow);
-    EXPECT_EQ(Codes(borrowed), (std::vector<int16_t>{10, 20, 30, 255, 40}));
+    EXPECT_EQ(CodesOf(borrowed), (std::vector<int16_t>{10, 20, 30, 255, 40}));
     EXPECT_EQ(loaded.document.info.filePath, path);
 
     ASSERT_TRUE(LoadFile(loaded, path, false, m_messages));
     EXPECT_FALSE(loaded.asReplay);
     const WDChannel& copied = loaded.document.frames[1].channels[0];
     EXPECT_EQ(copied.Storage(), WDSampleStorage::Copy);
-    EXPECT_EQ(Codes(copied), (std::vector<int16_t>{10, 20, 30}));
+    EXPECT_EQ(CodesOf(copied), (std::vector<int16_t>{10, 20, 30}));
     EXPECT_TRUE(m_messages.Empty());
 }
 
@@ -138,7 +134,8 @@ TEST_F(LoadFileTest, FailuresShowTheirMessageAndKeepThePreviousFile) {
         EXPECT_TRUE(loaded.asReplay);
         ASSERT_EQ(loaded.document.frames.size(), 2u);
         EXPECT_EQ(loaded.document.frames[0].channels[0].Samples(), samples);
-        EXPECT_EQ(Codes(loaded.document.frames[0].channels[0]), (std::vector<int16_t>{11, 20, 30, 255, 40}));
+        EXPECT_EQ(CodesOf(loaded.document.frames[0].channels[0]),
+                  (std::vector<int16_t>{11, 20, 30, 255, 40}));
         EXPECT_EQ(loaded.document.info.filePath, good);
 
         EXPECT_EQ(m_messages.FileFailures().size(), c.fileFailures);
@@ -162,7 +159,7 @@ TEST_F(LoadFileTest, ASuccessfulLoadReplacesParserAndDocumentTogether) {
     second.frames.resize(1);
     ASSERT_TRUE(LoadFile(loaded, Write("two.sav", wavegen::SavBytes(second)), true, m_messages));
     ASSERT_EQ(loaded.document.frames.size(), 1u);
-    EXPECT_EQ(Codes(loaded.document.frames[0].channels[0]), (std::vector<int16_t>{12, 20, 30, 255, 40}));
+    EXPECT_EQ(CodesOf(loaded.document.frames[0].channels[0]), (std::vector<int16_t>{12, 20, 30, 255, 40}));
     EXPECT_EQ(loaded.document.info.fileName, "two.sav");
 }
 

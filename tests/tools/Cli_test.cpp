@@ -1,71 +1,15 @@
 #include "support/TempDir.h"
+#include "support/ToolRunner.h"
 #include "wavegen/SavWriter.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
-
-bool IsExecutable(const std::string& path) {
-    return ::access(path.c_str(), X_OK) == 0;
-}
-
-std::string CliPath() {
-    const char* dir = std::getenv("SCOPELINE_TOOLS_DIR");
-    if (dir != nullptr && IsExecutable(std::string(dir) + "/scopeline-cli")) {
-        return std::string(dir) + "/scopeline-cli";
-    }
-    return SCOPELINE_CLI_PATH;
-}
-
-std::string WavegenPath() {
-    if (IsExecutable(SCOPELINE_WAVEGEN_PATH)) {
-        return SCOPELINE_WAVEGEN_PATH;
-    }
-    const char* dir = std::getenv("SCOPELINE_TOOLS_DIR");
-    return std::string(dir != nullptr ? dir : ".") + "/../wavegen/scopeline-wavegen";
-}
-
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quote(const std::string& text) {
-    return "'" + text + "'";
-}
-
-// Runs a shell command, capturing standard output and standard error.
-RunResult RunCommand(const TempDir& dir, const std::string& command) {
-    RunResult result;
-    const std::string errPath = dir.File("stderr.txt");
-    std::FILE* pipe = ::popen((command + " 2>" + Quote(errPath)).c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        result.out.append(buffer, n);
-    }
-    const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream err(errPath);
-    std::stringstream text;
-    text << err.rdbuf();
-    result.err = text.str();
-    return result;
-}
 
 std::string Value(const nlohmann::json& rows, const std::string& label) {
     for (const nlohmann::json& row : rows) {
@@ -179,7 +123,7 @@ protected:
         return path;
     }
     RunResult Info(const std::string& path, const std::string& flags) {
-        return RunCommand(m_dir, Quote(CliPath()) + " info " + Quote(path) + " " + flags);
+        return RunCommand(Quote(CliPath()) + " info " + Quote(path) + " " + flags);
     }
 
     TempDir m_dir;
@@ -345,7 +289,7 @@ TEST_F(CliTest, WavegenWritesDescriptionsAndTheSample) {
     }
     const std::string output = m_dir.File("d.rec");
     const RunResult written =
-        RunCommand(m_dir, Quote(WavegenPath()) + " " + Quote(description) + " " + Quote(output));
+        RunCommand(Quote(WavegenPath()) + " " + Quote(description) + " " + Quote(output));
     ASSERT_EQ(written.status, 0) << written.err;
     const RunResult info = Info(output, "--json --codes");
     ASSERT_EQ(info.status, 0) << info.err;
@@ -363,13 +307,12 @@ TEST_F(CliTest, WavegenWritesDescriptionsAndTheSample) {
 
     const std::string bad = m_dir.File("bad.json");
     std::ofstream(bad) << R"({"model": "NAME-LONGER-THAN-TEN"})";
-    const RunResult rejected =
-        RunCommand(m_dir, Quote(WavegenPath()) + " " + Quote(bad) + " " + Quote(output));
+    const RunResult rejected = RunCommand(Quote(WavegenPath()) + " " + Quote(bad) + " " + Quote(output));
     EXPECT_NE(rejected.status, 0);
     EXPECT_NE(rejected.err.find("model"), std::string::npos) << rejected.err;
 
     const std::string sample = m_dir.File("sample.sav");
-    ASSERT_EQ(RunCommand(m_dir, Quote(WavegenPath()) + " --sample " + Quote(sample)).status, 0);
+    ASSERT_EQ(RunCommand(Quote(WavegenPath()) + " --sample " + Quote(sample)).status, 0);
     const RunResult sampleInfo = Info(sample, "--json");
     ASSERT_EQ(sampleInfo.status, 0) << sampleInfo.err;
     const nlohmann::json sampleJson = nlohmann::json::parse(sampleInfo.out);

@@ -1,0 +1,65 @@
+#include "support/ToolRunner.h"
+
+#include "support/TempDir.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+bool IsExecutable(const std::string& path) {
+    return ::access(path.c_str(), X_OK) == 0;
+}
+
+} // namespace
+
+RunResult RunCommand(const std::string& command) {
+    RunResult result;
+    const TempDir dir;
+    const std::string errPath = dir.File("stderr.txt");
+    std::FILE* pipe = ::popen((command + " 2>" + Quote(errPath)).c_str(), "r");
+    if (pipe == nullptr) {
+        return result;
+    }
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        result.out.append(buffer, n);
+    }
+    const int status = ::pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream err(errPath);
+    std::stringstream text;
+    text << err.rdbuf();
+    result.err = text.str();
+    return result;
+}
+
+std::string Quote(const std::string& text) {
+    return "'" + text + "'";
+}
+
+std::string ToolsDir() {
+    const char* dir = std::getenv("SCOPELINE_TOOLS_DIR");
+    return dir == nullptr ? std::string() : std::string(dir);
+}
+
+std::string CliPath() {
+    const std::string dir = ToolsDir();
+    if (!dir.empty() && IsExecutable(dir + "/scopeline-cli")) {
+        return dir + "/scopeline-cli";
+    }
+    return SCOPELINE_CLI_PATH;
+}
+
+std::string WavegenPath() {
+    if (IsExecutable(SCOPELINE_WAVEGEN_PATH)) {
+        return SCOPELINE_WAVEGEN_PATH;
+    }
+    const std::string dir = ToolsDir();
+    return (dir.empty() ? std::string(".") : dir) + "/../wavegen/scopeline-wavegen";
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+// What a command did: its exit status (-1 when it did not exit normally) and what it printed.
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a shell command, capturing its standard output and standard error.
+RunResult RunCommand(const std::string& command);
+
+// The text in single quotes, for a shell command line.
+std::string Quote(const std::string& text);
+
+// The folder of scopeline-cli given by the SCOPELINE_TOOLS_DIR environment variable; empty when unset.
+std::string ToolsDir();
+
+// The built command-line tools. SCOPELINE_TOOLS_DIR takes precedence for scopeline-cli; the path compiled
+// in at build time takes precedence for scopeline-wavegen, with the folder next to the CLI's as fallback.
+std::string CliPath();
+std::string WavegenPath();
