@@ -13,9 +13,9 @@
 class File {
 public:
     enum class Mode {
-        Read,             // existing file, reading only
+        Read,              // existing file, reading only
         ReadWriteExisting, // existing file, reading and writing; never created
-        Write,            // created or truncated, writing only
+        Write,             // created or truncated, writing only
     };
 
     explicit File(UserMessages* messages) : m_messages(messages) {}

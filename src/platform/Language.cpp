@@ -4,6 +4,10 @@ namespace {
 uint16_t g_uiLanguage = 0;
 }
 
-uint16_t UiLanguage() { return g_uiLanguage; }
+uint16_t UiLanguage() {
+    return g_uiLanguage;
+}
 
-void SetUiLanguage(uint16_t language) { g_uiLanguage = language; }
+void SetUiLanguage(uint16_t language) {
+    g_uiLanguage = language;
+}

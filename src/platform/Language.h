@@ -9,7 +9,7 @@ enum : uint16_t {
     kLangChineseSimplified = 2052,
 };
 
-// The process-wide user-interface language: 0 until start-up chooses, then 1033 or 2052. Strings of language 0
-// come out in English.
+// The process-wide user-interface language: 0 until start-up chooses, then 1033 or 2052. Strings of language
+// 0 come out in English.
 uint16_t UiLanguage();
 void SetUiLanguage(uint16_t language);

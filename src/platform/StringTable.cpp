@@ -74,7 +74,9 @@ const Table& TheTable() {
 
 } // namespace
 
-std::string LoadString(int id) { return LoadString(id, UiLanguage()); }
+std::string LoadString(int id) {
+    return LoadString(id, UiLanguage());
+}
 
 std::string LoadString(int id, uint16_t language) {
     const Table& table = TheTable();
@@ -85,4 +87,6 @@ std::string LoadString(int id, uint16_t language) {
     return language == kLangChineseSimplified ? it->second.second : it->second.first;
 }
 
-bool HasString(int id) { return TheTable().count(id) != 0; }
+bool HasString(int id) {
+    return TheTable().count(id) != 0;
+}
