@@ -42,10 +42,6 @@ constexpr int64_t kLongRecordLimit = 7000; // codes the long-record model keeps
 constexpr int64_t kRecordLimit = 3500;     // codes every other model keeps
 constexpr int kSamplesPerLengthUnit = 700;
 
-bool IsEndMarker(int16_t code) {
-    return code == -1 || code == 0 || code == 255 || code == 2047;
-}
-
 } // namespace
 
 int16_t KQMWFileParser::HeaderInt16(size_t offset) const {

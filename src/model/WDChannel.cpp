@@ -3,14 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-bool IsEndMarker(int16_t code) {
-    return code == -1 || code == 0 || code == 255 || code == 2047;
-}
-
-} // namespace
-
 void WDChannel::SetSetting(const WDChannelSetting& setting, WDSampleStorage storage) {
     m_setting = setting;
     m_storage = storage;

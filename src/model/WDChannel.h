@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+// The codes an instrument writes where a record ends or a point is absent: -1, 0, 255 and 2047.
+inline bool IsEndMarker(int16_t code) {
+    return code == -1 || code == 0 || code == 255 || code == 2047;
+}
+
 // One instrument channel of a frame: its settings and its raw int16 sample codes, either owned (Copy) or
 // pointing into the parser's read buffer (Borrow). Copying a channel duplicates owned codes and copies the
 // borrowed pointer as it is.
