@@ -5,7 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -186,6 +191,34 @@ TEST(ExtractTest, SourceAndDestinationMayShareTheirBuffer) {
     four.count = 4;
     Data_X_Process(four, Segment(buffer));
     EXPECT_EQ(buffer, (std::vector<int16_t>{0, 0, 1000, 1000, -1000, -1000, 500, 500}));
+}
+
+// Extracts 999 samples onto 1,000,000 points, then refines them with only 64 MB of address space to spare.
+// The counts are coprime, so the kernel table takes one set of 32 taps per point (256 MB) and cannot be
+// allocated. Returns 0 when the held samples stay, 1 when they changed, 2 when no limit could be set.
+int InterpolateWithoutMemory() {
+    std::vector<int16_t> source = Ramp(999);
+    std::vector<int16_t> out(1000000, -1);
+    Data_X_Process(Segment(source), Segment(out));
+    const std::vector<int16_t> held = out;
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit addressSpace{};
+    addressSpace.rlim_cur =
+        static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{64} << 20);
+    addressSpace.rlim_max = addressSpace.rlim_cur;
+    if (pages <= 0 || setrlimit(RLIMIT_AS, &addressSpace) != 0) {
+        return 2;
+    }
+    InterpolateWave(Segment(out), 0);
+    return out == held ? 0 : 1;
+}
+
+TEST(ExtractTest, InterpolationWithoutMemoryKeepsTheHeldSamples) {
+    // Runs in a fresh run of this program (the "threadsafe" death-test style), whose address space is then
+    // limited: no exception may leave the library.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(InterpolateWithoutMemory()), testing::ExitedWithCode(0), "");
 }
 
 TEST(ExtractTest, InvalidSegmentsDoNothing) {

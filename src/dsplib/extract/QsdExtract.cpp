@@ -52,8 +52,13 @@ void InterpolateWave(ExtractSegment destination, int32_t /*reserved*/) {
         destination.count != state.pendingCount || state.pendingSource.empty()) {
         return;
     }
-    qsd::InterpolateSinc(state.pendingSource.data(), static_cast<int32_t>(state.pendingSource.size()),
-                         destination.points, destination.count);
+    try {
+        qsd::InterpolateSinc(state.pendingSource.data(), static_cast<int32_t>(state.pendingSource.size()),
+                             destination.points, destination.count);
+    } catch (...) {
+        // Out of memory for the kernel table (one set of taps per distinct fraction, up to one per point):
+        // the held samples stay.
+    }
     state.ClearPending();
 }
 
