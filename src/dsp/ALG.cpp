@@ -61,7 +61,12 @@ ALG::ALG() : m_dualParams{22, 23, 24} {
 }
 
 void ALG::Configure(const WDDocument& document) {
-    m_displayLength = 2 * static_cast<int32_t>(document.info.hDivisions) * document.info.hPointsPerDiv;
+    // Both factors are signed 16-bit file fields: the product is taken in 64 bits, and a screen whose point
+    // count does not fit int32 (both factors -32768) gets no display points.
+    const int64_t displayLength =
+        2 * static_cast<int64_t>(document.info.hDivisions) * document.info.hPointsPerDiv;
+    m_displayLength =
+        displayLength <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(displayLength) : 0;
     m_dsoKind = document.info.dsoType;
     if (document.frames.empty() || document.frames.front().channels.empty()) {
         return;
