@@ -1,8 +1,9 @@
 #include "dsplib/extract/Resample.h"
 
+#include "dsplib/DspMath.h"
+
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -10,7 +11,6 @@ namespace qsd {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kHalfTaps = 16; // kernel reaches 16 samples to each side
 constexpr int kTaps = 2 * kHalfTaps;
 // Kaiser shape of about -100 dB side lobes: the interpolation error stays below 1e-5 of the amplitude for
@@ -43,13 +43,6 @@ double KaiserSincTap(double offset) {
     const double window = BesselI0(kKaiserBeta * std::sqrt(1.0 - ratio * ratio)) / kNorm;
     const double arg = kPi * offset;
     return std::sin(arg) / arg * window;
-}
-
-int16_t ToCode(double value) {
-    const double clamped =
-        std::clamp(std::round(value), static_cast<double>(std::numeric_limits<int16_t>::min()),
-                   static_cast<double>(std::numeric_limits<int16_t>::max()));
-    return static_cast<int16_t>(clamped);
 }
 
 } // namespace
@@ -108,7 +101,7 @@ void InterpolateSinc(const int16_t* source, int32_t sourceCount, int16_t* points
             const int64_t index = std::clamp<int64_t>(base - kHalfTaps + 1 + t, 0, sourceCount - 1);
             value += w[t] * source[index];
         }
-        points[i] = ToCode(value);
+        points[i] = RoundToCode(value);
     }
 }
 

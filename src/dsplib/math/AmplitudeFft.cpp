@@ -1,5 +1,6 @@
 #include "dsplib/math/AmplitudeFft.h"
 
+#include "dsplib/DspMath.h"
 #include "dsplib/qsd_dsp.h"
 
 #include <algorithm>
@@ -8,8 +9,6 @@
 namespace qsd {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 struct CosineTerms {
     double a0, a1, a2;

@@ -1,12 +1,12 @@
 #include "dsplib/math/Butterworth.h"
 
+#include "dsplib/DspMath.h"
+
 #include <cmath>
 
 namespace qsd {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Damping of the two pole pairs of the 4th-order analog prototype: cos(pi/8) and cos(3 pi/8).
 constexpr double kDamping[2] = {0.92387953251128674, 0.38268343236508978};

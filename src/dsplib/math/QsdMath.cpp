@@ -1,5 +1,6 @@
 // The C entry points of QSD_Math. Each one validates its records, does its work through the kernels of this
 // folder and never lets an exception out: a failure leaves the output untouched (or reports frequency 0).
+#include "dsplib/DspMath.h"
 #include "dsplib/math/AmplitudeFft.h"
 #include "dsplib/math/FrequencyValue.h"
 #include "dsplib/math/MathState.h"
@@ -22,7 +23,6 @@ constexpr int32_t kSpectrumCodeScale = 10;
 constexpr int32_t kMaxShownCode = std::numeric_limits<int16_t>::max() / kSpectrumCodeScale;
 
 constexpr double kMicrosecondsPerSecond = 1e6;
-constexpr double kNyquistFactor = 100.0;
 
 DspValue NoFrequency() {
     return DspValue{0.0f, QSD_UNIT_HZ, QSD_PREFIX_NONE};
@@ -45,13 +45,6 @@ int16_t SpectrumCode(double rmsVolts, double voltsPerCode, int32_t zeroCode) {
     const double shown = std::clamp(zeroCode + std::round(rmsVolts / voltsPerCode),
                                     static_cast<double>(-kMaxShownCode), static_cast<double>(kMaxShownCode));
     return static_cast<int16_t>(static_cast<int32_t>(shown) * kSpectrumCodeScale);
-}
-
-int16_t ClampToCode(double value) {
-    const double clamped =
-        std::clamp(std::round(value), static_cast<double>(std::numeric_limits<int16_t>::min()),
-                   static_cast<double>(std::numeric_limits<int16_t>::max()));
-    return static_cast<int16_t>(clamped);
 }
 
 } // namespace
@@ -124,7 +117,7 @@ void fnQSD_Filter(const DspWaveInfo* source, DspWaveInfo* result, int32_t type) 
         qsd::FilterRecord(type, state.highFactor, state.lowFactor, samples);
         const size_t written = std::min(samples.size(), static_cast<size_t>(result->count));
         for (size_t i = 0; i < written; ++i) {
-            result->samples[i] = ClampToCode(samples[i] + result->zeroCode);
+            result->samples[i] = qsd::RoundToCode(samples[i] + result->zeroCode);
         }
     } catch (...) {
         // Out of memory for the work buffers: the result stays as it was.
@@ -141,7 +134,7 @@ float fnQSD_Frq2Factor(const DspWaveInfo* info, float hertz) {
     if (nyquist == 0.0) {
         return 0.0f;
     }
-    return static_cast<float>(static_cast<double>(hertz) / nyquist * kNyquistFactor);
+    return static_cast<float>(static_cast<double>(hertz) / nyquist * qsd::kNyquistFactor);
 }
 
 DspValue fnQSD_Factor2Frq(const DspWaveInfo* info, float factor) {
@@ -149,7 +142,7 @@ DspValue fnQSD_Factor2Frq(const DspWaveInfo* info, float factor) {
         return NoFrequency();
     }
     const double nyquist = NyquistHertz(info->usPerSample);
-    return qsd::MakeFrequencyValue(static_cast<double>(factor) / kNyquistFactor * nyquist);
+    return qsd::MakeFrequencyValue(static_cast<double>(factor) / qsd::kNyquistFactor * nyquist);
 }
 
 } // extern "C"

@@ -11,8 +11,6 @@ namespace qsd {
 
 namespace {
 
-constexpr double kNyquistFactor = 100.0;
-
 void LowPass(double factor, std::vector<double>& samples) {
     if (!(factor < kNyquistFactor)) {
         return;

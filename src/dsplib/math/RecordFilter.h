@@ -5,6 +5,9 @@
 
 namespace qsd {
 
+// The factor of the Nyquist frequency: factors are percentages of it.
+constexpr double kNyquistFactor = 100.0;
+
 // Factors below this (a cut-off of 1e-8 of the Nyquist frequency) count as 0: no double-precision section
 // can place its poles that close to z = 1, and no record is long enough to tell such a cut-off from 0.
 constexpr double kMinFactor = 1e-6;
