@@ -17,8 +17,7 @@ constexpr double kMinFactor = 1e-6;
 //  - low-pass at `highFactor`: factor >= 100 (or not a number) passes unchanged, a factor of 0 or less keeps
 //    only the 0 Hz component (every sample becomes the record's mean);
 //  - high-pass at `lowFactor`: factor <= 0 (or not a number) passes unchanged, a factor of 100 or more
-//  removes
-//    everything (every sample becomes 0);
+//    removes everything (every sample becomes 0);
 //  - band-pass: the high-pass at `lowFactor`, then the low-pass at `highFactor`;
 //  - any other type passes unchanged.
 void FilterRecord(int32_t type, double highFactor, double lowFactor, std::vector<double>& samples);
