@@ -7,9 +7,11 @@
 
 int64_t DecodeRunLength(const uint8_t* input, size_t inputLength, uint8_t* output, size_t capacity,
                         size_t valueSize, size_t countSize) {
+    if (valueSize == 0 || countSize == 0 || countSize > inputLength || valueSize > inputLength - countSize) {
+        return -1; // also keeps valueSize + countSize from wrapping round
+    }
     const size_t recordSize = valueSize + countSize;
-    if (input == nullptr || output == nullptr || capacity == 0 || valueSize == 0 || countSize == 0 ||
-        inputLength < recordSize || inputLength % recordSize != 0) {
+    if (input == nullptr || output == nullptr || capacity == 0 || inputLength % recordSize != 0) {
         return -1;
     }
     size_t total = 0;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -116,6 +117,11 @@ TEST(DecodeRunLength, RefusesMissingBuffersAndKeepsWhatFits) {
     }
     // What fitted before the overflow stays written.
     EXPECT_EQ(std::vector<uint8_t>(output.begin(), output.begin() + 4), (std::vector<uint8_t>{9, 9, 9, 9}));
+
+    // Record sizes whose sum wraps round to a small number are refused before anything is read.
+    EXPECT_EQ(DecodeRunLength(input.data(), 1, output.data(), 8, SIZE_MAX, 2), -1);
+    EXPECT_EQ(DecodeRunLength(input.data(), 10, output.data(), 8, 4, SIZE_MAX - 3), -1);
+    EXPECT_EQ(DecodeRunLength(input.data(), 10, output.data(), 8, 0, 1), -1);
 }
 
 TEST(KQMWFRender, ThreeBytePaletteOfFourBanks) {
