@@ -556,13 +556,16 @@ void DC::DrawTextAt(int32_t x, int32_t y, const std::vector<PlacedGlyph>& glyphs
         const int32_t colEnd = std::min(g.width, visible.right - gx);
         for (int32_t row = rowFirst; row < rowEnd; ++row) {
             const uint8_t* coverage = g.coverage.data() + size_t(row) * size_t(g.width);
-            uint32_t* target = m_bitmap->Row(gy + row) + gx;
+            // Indexed from the row start: a glyph reaching left of the bitmap must not form a pointer
+            // before its first pixel.
+            uint32_t* target = m_bitmap->Row(gy + row);
             for (int32_t col = colFirst; col < colEnd; ++col) {
                 const uint32_t a = coverage[col];
                 if (a == 0) {
                     continue;
                 }
-                target[col] = a == 255 ? Bitmap::PixelOf(m_textColor) : Blend(target[col], m_textColor, a);
+                uint32_t& pixel = target[gx + col];
+                pixel = a == 255 ? Bitmap::PixelOf(m_textColor) : Blend(pixel, m_textColor, a);
             }
         }
     }
