@@ -2,9 +2,7 @@
 
 #include "platform/WindowHost.h"
 
-CompatibleMemoryDC::~CompatibleMemoryDC() {
-    Release();
-}
+CompatibleMemoryDC::~CompatibleMemoryDC() = default;
 
 gdi::DC* CompatibleMemoryDC::Create(WindowHost* window, gdi::Size size) {
     Release();
@@ -22,19 +20,12 @@ gdi::DC* CompatibleMemoryDC::Create(WindowHost* window, gdi::Size size) {
         return m_context.get();
     }
     m_bitmap = std::move(bitmap);
-    m_previousBitmap = m_context->SelectBitmap(m_bitmap.get());
-    m_width = size.cx;
-    m_height = size.cy;
+    m_context->SelectBitmap(m_bitmap.get());
     return m_context.get();
 }
 
 void CompatibleMemoryDC::Release() {
-    if (m_context) {
-        m_context->SelectBitmap(m_previousBitmap);
-        m_bitmap.reset();
-        m_context.reset();
-    }
-    m_previousBitmap = nullptr;
-    m_width = 0;
-    m_height = 0;
+    // The context goes first: it refers to the bitmap.
+    m_context.reset();
+    m_bitmap.reset();
 }

@@ -17,13 +17,10 @@ public:
     gdi::DC* Create(WindowHost* window, gdi::Size size) override;
     void Release() override;
     gdi::DC* GetContext() override { return m_context.get(); }
-    gdi::Size GetSize() override { return {m_width, m_height}; }
+    gdi::Size GetSize() override { return m_bitmap ? m_bitmap->GetSize() : gdi::Size{}; }
     gdi::Bitmap* GetBitmap() override { return m_bitmap.get(); }
 
 private:
-    int32_t m_width = 0;
-    int32_t m_height = 0;
-    std::unique_ptr<gdi::DC> m_context;
     std::unique_ptr<gdi::Bitmap> m_bitmap;
-    gdi::Bitmap* m_previousBitmap = nullptr; // what the context held before ours
+    std::unique_ptr<gdi::DC> m_context; // declared after the bitmap it refers to, so destroyed before it
 };
