@@ -253,8 +253,6 @@ void WaveRender<T>::Setup(gdi::DC* context, int32_t originKind, uint32_t indexLo
     default:
         break;
     }
-    m_dataOriginX = static_cast<float>(indexLow);
-    m_dataOriginY = yMin;
     m_indexLow = indexLow;
     m_indexHigh = indexHigh;
     m_yMin = yMin;

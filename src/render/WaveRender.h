@@ -127,8 +127,6 @@ private:
     int32_t m_originKind = kOriginTopLeft;
     int32_t m_originX = 0;
     int32_t m_originY = 0;
-    float m_dataOriginX = 0.0f; // indexLow as float
-    T m_dataOriginY = T(0);     // yMin
     uint32_t m_indexLow = 0;
     uint32_t m_indexHigh = 0;
     T m_yMin = T(0);
