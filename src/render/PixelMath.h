@@ -21,6 +21,17 @@ inline int32_t TruncToInt32(double value) {
     return static_cast<int32_t>(value);
 }
 
+// An integer held in the int32 range: values outside saturate instead of wrapping.
+inline int32_t SaturateToInt32(int64_t value) {
+    if (value > std::numeric_limits<int32_t>::max()) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    if (value < std::numeric_limits<int32_t>::min()) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    return static_cast<int32_t>(value);
+}
+
 // An integer held in the 16-bit range of a level code: values outside saturate instead of wrapping.
 inline int16_t SaturateToInt16(int64_t value) {
     if (value > std::numeric_limits<int16_t>::max()) {

@@ -10,22 +10,6 @@
 
 namespace {
 
-int32_t ClampToInt32(int64_t value) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
-// Truncation toward zero of a float pixel offset into int32; NaN gives 0 and values beyond the int32 range
-// saturate (at the largest float below 2^31), so far-off values give far-off pixels, never undefined
-// behaviour.
-inline int32_t TruncPixel(float value) {
-    if (!(value == value)) {
-        return 0;
-    }
-    constexpr float kLimit = 2147483520.0f;
-    return static_cast<int32_t>(std::clamp(value, -kLimit, kLimit));
-}
-
 // The signs of the x and y offsets for an origin corner; false for an unknown corner.
 inline bool OriginSigns(int32_t originKind, int64_t& sx, int64_t& sy) {
     switch (originKind) {
@@ -65,9 +49,9 @@ inline gdi::Point MapWithSigns(int64_t sx, int64_t sy, int32_t originX, int32_t 
         const int32_t py = static_cast<int32_t>(fy);
         return {originX + (sx > 0 ? px : -px), originY + (sy > 0 ? py : -py)};
     }
-    const int64_t px = TruncPixel(fx);
-    const int64_t py = TruncPixel(fy);
-    return {ClampToInt32(originX + sx * px), ClampToInt32(originY + sy * py)};
+    const int64_t px = tb::TruncToInt32(fx);
+    const int64_t py = tb::TruncToInt32(fy);
+    return {tb::SaturateToInt32(originX + sx * px), tb::SaturateToInt32(originY + sy * py)};
 }
 
 inline bool MapOriented(int32_t originKind, int32_t originX, int32_t originY, float a, float b,
@@ -359,14 +343,15 @@ void WaveRender<T>::MapPointPlain(float xPixelsPerIndex, T v, uint32_t index, fl
 }
 
 template <typename T> bool WaveRender<T>::MapEnvelopePoint(int32_t column, T value, gdi::Point& out) const {
-    const int64_t px = TruncPixel(static_cast<float>(column) * m_xPixelsPerIndex);
-    const int64_t py = TruncPixel(static_cast<float>(value - m_yMin + T(1)) * m_yPixelsPerUnit);
-    out = {ClampToInt32(px + m_originX), ClampToInt32(m_originY - py)};
+    const int64_t px = tb::TruncToInt32(static_cast<float>(column) * m_xPixelsPerIndex);
+    const int64_t py = tb::TruncToInt32(static_cast<float>(value - m_yMin + T(1)) * m_yPixelsPerUnit);
+    out = {tb::SaturateToInt32(px + m_originX), tb::SaturateToInt32(m_originY - py)};
     return !IsAbsentEnvelopeValue(value);
 }
 
 template <typename T> int32_t WaveRender<T>::IndexToPixel(int32_t index) const {
-    return ClampToInt32(int64_t(TruncPixel(static_cast<float>(index) * m_xPixelsPerIndex)) + m_originX);
+    return tb::SaturateToInt32(int64_t(tb::TruncToInt32(static_cast<float>(index) * m_xPixelsPerIndex)) +
+                               m_originX);
 }
 
 template <typename T> int32_t WaveRender<T>::ValueToPixel(T value) const {

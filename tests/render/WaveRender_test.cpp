@@ -210,6 +210,37 @@ TEST(WaveRender, SinglePointMappings) {
     EXPECT_EQ(render.ValueToPixel(2046.0f), 420 - 2050 * 50);
 }
 
+TEST(WaveRender, ValuesBeyondThePixelRangeSaturate) {
+    // Origin (60, 420), 50 pixels per unit above yMin = -4: a huge value lies 2^31 or more pixels up, which
+    // no int32 holds; NaN has no offset at all. Each lands on a defined pixel, and the trace still draws.
+    gdi::DC dc(800, 500);
+    Render render = ExampleRender(&dc);
+    const float huge = 1.0e30f;
+    const std::vector<float> values = {huge, -huge, std::nanf(""), INFINITY, 0.0f};
+    std::vector<Point> points;
+    ASSERT_TRUE(render.MapPoints(values.data(), int32_t(values.size()), points, 0));
+    EXPECT_EQ(points[0], (Point{60, 420 - INT32_MAX}));
+    EXPECT_EQ(points[1], (Point{61, INT32_MAX})); // 420 + 2^31 held at the top of the range
+    EXPECT_EQ(points[2], (Point{62, 420}));
+    EXPECT_EQ(points[3], (Point{63, 420 - INT32_MAX}));
+    EXPECT_EQ(points[4], (Point{64, 220}));
+    EXPECT_EQ(render.IndexToPixel(INT32_MAX), INT32_MAX);
+    Point envelope;
+    render.MapEnvelopePoint(0, -huge, envelope);
+    EXPECT_EQ(envelope, (Point{60, INT32_MAX}));
+
+    ASSERT_TRUE(render.DrawSeries(values.data(), int32_t(values.size()), tb::kTraceLines, kCyan));
+    // Each far segment steps one column half-way along, far outside the bitmap: the far-below and far-above
+    // segments through (62, 420) fill column 62 from top to bottom, and the last one comes down column 64
+    // and stops just above its end point (64, 220).
+    EXPECT_EQ(dc.GetPixel(62, 0), kCyan);
+    EXPECT_EQ(dc.GetPixel(62, 499), kCyan);
+    EXPECT_EQ(dc.GetPixel(64, 0), kCyan);
+    EXPECT_EQ(dc.GetPixel(64, 219), kCyan);
+    EXPECT_EQ(dc.GetPixel(64, 220), kBlack);
+    EXPECT_EQ(dc.GetPixel(63, 100), kBlack);
+}
+
 TEST(WaveRender, DrawSeriesLineExcludesItsLastPoint) {
     gdi::DC dc(800, 500);
     Render render = ExampleRender(&dc);
