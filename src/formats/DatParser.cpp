@@ -143,9 +143,9 @@ void KQMWFileParser::BuildFrames(WDDocument& document, WDSampleStorage /*storage
     const uint64_t screenTime =
         static_cast<uint64_t>(static_cast<int64_t>(HeaderInt16(kHDivisions))) * HeaderUint64(kTimePerDiv);
     const float screenSamples = HeaderFloat(kLengthFactor) * static_cast<float>(kSamplesPerLengthUnit);
-    setting.samplePeriod = static_cast<double>(screenTime) / static_cast<double>(screenSamples);
-    setting.voltsPerCode =
-        static_cast<double>(HeaderUint64(kVoltsPerDiv)) / static_cast<double>(HeaderInt16(kVPointsPerDiv));
+    setting.samplePeriod = FiniteRatio(static_cast<double>(screenTime), static_cast<double>(screenSamples));
+    setting.voltsPerCode = FiniteRatio(static_cast<double>(HeaderUint64(kVoltsPerDiv)),
+                                       static_cast<double>(HeaderInt16(kVPointsPerDiv)));
     setting.timePerDiv = HeaderUint64(kTimePerDiv);
     setting.hPointsPerDiv = HeaderUint16(kHPointsPerDiv);
     setting.vPointsPerDiv = HeaderUint16(kVPointsPerDiv);

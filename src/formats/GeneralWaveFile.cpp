@@ -77,7 +77,7 @@ uint16_t GeneralWaveFile::HeaderUint16(size_t offset) const {
 }
 
 int32_t GeneralWaveFile::HeaderInt32(size_t offset) const {
-    return static_cast<int32_t>(LeUint32(m_header.data() + offset));
+    return LeInt32(m_header.data() + offset);
 }
 
 bool GeneralWaveFile::InBuffer(uint64_t offset, uint64_t length) const {
@@ -283,10 +283,10 @@ void GeneralWaveFile::BuildFrames(WDDocument& document, WDSampleStorage storage)
             setting.name = StringPrintf("CH%d", setting.index + 1);
             const uint64_t timePerDiv = LeUint64(block + kChannelTimePerDiv);
             // Screen time over the samples across the screen (half the amount).
-            setting.samplePeriod =
-                static_cast<double>(hDivisions * timePerDiv) / static_cast<double>(source.amount >> 1);
-            setting.voltsPerCode = static_cast<double>(LeUint64(block + kChannelVoltsPerDiv)) /
-                                   static_cast<double>(vPointsPerDiv);
+            setting.samplePeriod = FiniteRatio(static_cast<double>(hDivisions * timePerDiv),
+                                               static_cast<double>(source.amount >> 1));
+            setting.voltsPerCode = FiniteRatio(static_cast<double>(LeUint64(block + kChannelVoltsPerDiv)),
+                                               static_cast<double>(vPointsPerDiv));
             setting.timePerDiv = timePerDiv;
             setting.hPointsPerDiv = hPointsPerDiv;
             setting.vPointsPerDiv = vPointsPerDiv;

@@ -219,10 +219,8 @@ void RECParse::BuildFrames(WDDocument& document, WDSampleStorage storage) {
             setting.index = U8(record, kIndexOffset);
             setting.name = "CH" + std::to_string(setting.index + 1);
             setting.samplePeriod = static_cast<double>(U64(record, kSamplePeriodOffset));
-            // A file without codes per division has no vertical scale; 0 keeps every derived voltage finite.
-            setting.voltsPerCode = vPointsPerDiv == 0 ? 0.0
-                                                      : static_cast<double>(U64(record, kVoltsPerDivOffset)) /
-                                                            static_cast<double>(vPointsPerDiv);
+            setting.voltsPerCode = FiniteRatio(static_cast<double>(U64(record, kVoltsPerDivOffset)),
+                                               static_cast<double>(vPointsPerDiv));
             setting.timePerDiv = U64(record, kTimePerDivOffset);
             setting.hPointsPerDiv = hPointsPerDiv;
             setting.vPointsPerDiv = vPointsPerDiv;

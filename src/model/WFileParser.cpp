@@ -48,6 +48,11 @@ void WFileParser::NormaliseChannelScales(std::vector<WDChannel>& channels) {
     }
 }
 
+double WFileParser::FiniteRatio(double numerator, double denominator) {
+    const double ratio = numerator / denominator;
+    return std::isfinite(ratio) ? ratio : 0.0;
+}
+
 int32_t WFileParser::DsoTypeOf(const std::string& model) {
     return ::strcasecmp(model.c_str(), "QSD4417RT") == 0 ? 3 : 1;
 }

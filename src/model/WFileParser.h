@@ -45,6 +45,11 @@ public:
 protected:
     UserMessages& Messages() { return m_messages; }
 
+    // numerator / denominator for a scale derived from file fields, or 0 when the quotient is not a finite
+    // number (a zero, infinite or NaN field of a damaged file): a scale of 0 keeps every value computed from
+    // it finite.
+    static double FiniteRatio(double numerator, double denominator);
+
     WFileInfo info;
 
 private:

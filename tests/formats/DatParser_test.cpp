@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -217,6 +218,37 @@ TEST_F(DatParserTest, SamplePeriodUsesTheLengthFactor) {
         ASSERT_EQ(Open(d), WFileResult::Ok);
         EXPECT_DOUBLE_EQ(Build().frames.at(0).channels.at(0).Setting().samplePeriod, c.expected)
             << "factor " << c.factor;
+    }
+}
+
+// Zero (or NaN) scale fields of a damaged header give scales of 0, never an infinite or NaN scale that
+// would reach the drawing and the measurements.
+TEST_F(DatParserTest, ZeroScaleFieldsKeepTheScalesFinite) {
+    const struct {
+        const char* what;
+        int16_t vPointsPerDiv;
+        uint64_t voltsPerDiv;
+        float lengthFactor;
+        uint64_t timePerDiv;
+        double voltsPerCode;
+        double samplePeriod;
+    } cases[] = {
+        {"no codes per division", 0, 2000000, 5.0f, 1000000, 0.0, 4000.0},
+        {"zero over zero", 0, 0, 0.0f, 0, 0.0, 0.0},
+        {"no length factor", 25, 2000000, 0.0f, 1000000, 80000.0, 0.0},
+        {"NaN length factor", 25, 2000000, std::numeric_limits<float>::quiet_NaN(), 1000000, 80000.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DatDescription d = WithCodes({12, 13});
+        d.vPointsPerDiv = c.vPointsPerDiv;
+        d.voltsPerDiv = c.voltsPerDiv;
+        d.lengthFactor = c.lengthFactor;
+        d.timePerDiv = c.timePerDiv;
+        ASSERT_EQ(Open(d), WFileResult::Ok);
+        const WDChannelSetting setting = Build().frames.at(0).channels.at(0).Setting();
+        EXPECT_EQ(setting.voltsPerCode, c.voltsPerCode);
+        EXPECT_EQ(setting.samplePeriod, c.samplePeriod);
     }
 }
 

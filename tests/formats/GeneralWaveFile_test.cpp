@@ -306,6 +306,41 @@ TEST_F(GeneralWaveFileTest, ChannelSettings) {
     EXPECT_FLOAT_EQ(t.scaleRatio, 1.0f) << "scales are not normalised";
 }
 
+// Zero scale fields of a damaged file give scales of 0, never an infinite or NaN scale that would reach the
+// drawing and the measurements.
+TEST_F(GeneralWaveFileTest, ZeroScaleFieldsKeepTheScalesFinite) {
+    // No codes per division: no vertical scale.
+    GwfDescription flat = Waveform(1, {100});
+    flat.vPointsPerDiv = 0;
+    ASSERT_EQ(Open(flat), WFileResult::Ok);
+    WDDocument document = Build();
+    EXPECT_EQ(document.frames.at(0).channels.at(0).Setting().voltsPerCode, 0.0);
+    EXPECT_DOUBLE_EQ(document.frames[0].channels[0].Setting().samplePeriod, 14.0 * 1000000 / 100);
+
+    // One data byte holds no whole sample: there is no sample period.
+    GwfDescription oneByte = Waveform(1, {1});
+    oneByte.frames[0].channels[0].dataLength = 1;
+    std::string bytes = wavegen::GwfBytes(oneByte);
+    bytes.resize(bytes.size() - 1);
+    ASSERT_EQ(OpenBytes(bytes), WFileResult::Ok);
+    document = Build();
+    EXPECT_EQ(document.frames.at(0).channels.at(0).Setting().samplePeriod, 0.0);
+    EXPECT_DOUBLE_EQ(document.frames[0].channels[0].Setting().voltsPerCode, 1000000.0 / 25);
+
+    // An image file without points across the screen: no sample period either, even for a zero time base.
+    GwfDescription image = Image(1);
+    image.hPointsPerDiv = 0;
+    image.frames[0].channels[1].timePerDiv = 0;
+    image.vPointsPerDiv = 0;
+    image.frames[0].channels[1].voltsPerDiv = 0;
+    ASSERT_EQ(Open(image), WFileResult::Ok);
+    document = Build();
+    for (const WDChannel& channel : document.frames.at(0).channels) {
+        EXPECT_EQ(channel.Setting().samplePeriod, 0.0);
+        EXPECT_EQ(channel.Setting().voltsPerCode, 0.0);
+    }
+}
+
 TEST_F(GeneralWaveFileTest, DescribeFrameRows) {
     GwfDescription d = Waveform(2, {1400, 1400});
     d.frames[1].channels[0].index = 2;
