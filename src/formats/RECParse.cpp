@@ -164,7 +164,6 @@ WFileResult RECParse::Open(const std::string& path) {
 
     // Entries are added as they are read, so a file announcing many frames it does not hold costs nothing
     // before the first missing frame header ends the walk.
-    m_frames.reserve(frameCount);
     for (uint16_t i = 0; i < frameCount; ++i) {
         m_frames.emplace_back();
         FrameEntry& frame = m_frames.back();
