@@ -1,8 +1,8 @@
 #include "units/ValueText.h"
 
+#include "platform/StringPrintf.h"
 #include "units/UnitLadder.h"
 
-#include <cstdio>
 #include <limits>
 
 namespace {
@@ -10,14 +10,7 @@ namespace {
 constexpr uint64_t kNoValue = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
 
 std::string Format(const PrefixedValue& scaled) {
-    char buffer[64];
-    const int length =
-        std::snprintf(buffer, sizeof buffer, "%g%s", static_cast<double>(scaled.value), scaled.unit.c_str());
-    if (length < 0) {
-        return {};
-    }
-    return std::string(buffer, static_cast<size_t>(length) < sizeof buffer ? static_cast<size_t>(length)
-                                                                           : sizeof buffer - 1);
+    return StringPrintf("%g%s", static_cast<double>(scaled.value), scaled.unit.c_str());
 }
 
 } // namespace
