@@ -1,6 +1,6 @@
 #include "appcore/NumberLocale.h"
 
-#include "PortugueseLocale.h"
+#include "support/PortugueseLocale.h"
 #include "units/ValueText.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "units/ValueText.h"
 
-#include "appcore/PortugueseLocale.h"
+#include "support/PortugueseLocale.h"
 
 #include <gtest/gtest.h>
 
