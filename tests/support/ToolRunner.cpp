@@ -40,7 +40,12 @@ RunResult RunCommand(const std::string& command) {
 }
 
 std::string Quote(const std::string& text) {
-    return "'" + text + "'";
+    std::string quoted = "'";
+    for (const char c : text) {
+        // A single quote cannot appear inside single quotes: close them, add an escaped quote, reopen.
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
 }
 
 std::string ToolsDir() {

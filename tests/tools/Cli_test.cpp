@@ -115,6 +115,14 @@ void ExpectChannel(const nlohmann::json& json, const wavegen::SavChannel& c, uin
     EXPECT_EQ(json.at("codes").get<std::vector<int16_t>>(), codes);
 }
 
+TEST(ToolRunnerTest, QuoteKeepsEveryCharacterForTheShell) {
+    for (const std::string text : {"plain", "with space", "it's", "''", "$HOME `x` \\ \"q\""}) {
+        const RunResult run = RunCommand("printf '%s' " + Quote(text));
+        ASSERT_EQ(run.status, 0) << text;
+        EXPECT_EQ(run.out, text);
+    }
+}
+
 class CliTest : public ::testing::Test {
 protected:
     std::string WriteFile(const std::string& name, const wavegen::SavDescription& d) {
