@@ -146,7 +146,8 @@ template <class Plot> void ForEachWalkPixel(const LineWalk& walk, Plot&& plot) {
     }
 }
 
-// Sets every pixel of a walk that lies inside the bitmap, stepping a pointer.
+// Sets every pixel of a walk that lies inside the bitmap, stepping a pointer. The pointer steps only when
+// another pixel follows, so it never points outside the bitmap (the walk holds at least one pixel).
 void PaintWalk(Bitmap& bitmap, const LineWalk& walk, uint32_t pixel) {
     const ptrdiff_t stride = bitmap.Width();
     uint32_t* p = bitmap.Row(walk.y) + walk.x;
@@ -155,9 +156,13 @@ void PaintWalk(Bitmap& bitmap, const LineWalk& walk, uint32_t pixel) {
     int64_t r = walk.remainder;
     const int64_t step = walk.step;
     const int64_t den = walk.denominator;
+    const int64_t count = walk.count;
     if (step > 0) {
-        for (int64_t i = 0; i < walk.count; ++i) {
+        for (int64_t i = 1;; ++i) {
             *p = pixel;
+            if (i >= count) {
+                break;
+            }
             p += majorStep;
             r += step;
             if (r > 0) {
@@ -166,8 +171,11 @@ void PaintWalk(Bitmap& bitmap, const LineWalk& walk, uint32_t pixel) {
             }
         }
     } else if (step < 0) {
-        for (int64_t i = 0; i < walk.count; ++i) {
+        for (int64_t i = 1;; ++i) {
             *p = pixel;
+            if (i >= count) {
+                break;
+            }
             p += majorStep;
             r += step;
             if (r <= -den) {
@@ -176,8 +184,11 @@ void PaintWalk(Bitmap& bitmap, const LineWalk& walk, uint32_t pixel) {
             }
         }
     } else {
-        for (int64_t i = 0; i < walk.count; ++i) {
+        for (int64_t i = 1;; ++i) {
             *p = pixel;
+            if (i >= count) {
+                break;
+            }
             p += majorStep;
         }
     }
