@@ -204,6 +204,21 @@ TEST(FftTest, ClampsCodesToTheInt16Range) {
     EXPECT_EQ(ShownCode(buffer[64]), 3276);
 }
 
+TEST(FftTest, AnyVoltsPerCodeGivesTheSameShownCodes) {
+    // The shown codes are the amplitude in the record's own codes, whatever volts a code stands for: a scale
+    // whose volts overflow single precision (a damaged file) must not turn the spectrum into garbage.
+    std::vector<int16_t> codes = SineCodes(1024, 1.0, 64, 1024, 0.2, 0.5, 100);
+    const Spectrum reference = RunSpectrum(codes, 1024, QSD_WINDOW_HANNING, 0.5);
+    for (const double mVPerCode : {1e-30, 3.4e38, 1e300}) {
+        SCOPED_TRACE(mVPerCode);
+        const Spectrum s = RunSpectrum(codes, 1024, QSD_WINDOW_HANNING, mVPerCode);
+        ASSERT_GT(s.frequency.value, 0.0f);
+        for (size_t k = 0; k < 512; ++k) {
+            ASSERT_NEAR(s.codes[k], reference.codes[k], 10) << "bin " << k; // one shown code
+        }
+    }
+}
+
 // Amplitude in volts RMS by the definition, with a direct DFT in double precision.
 std::vector<double> NaiveRmsSpectrum(const std::vector<int16_t>& codes, int n, int32_t window,
                                      double voltsPerCode, int zeroCode) {

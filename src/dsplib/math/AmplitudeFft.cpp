@@ -71,9 +71,11 @@ bool RmsSpectrum(const int16_t* codes, int32_t count, int32_t zeroCode, double v
     }
     double weightSum = 0.0;
     float* input = plan.Input();
+    // The transform runs on codes relative to the zero code, which single precision holds for any record;
+    // volts per code scales the magnitudes afterwards in double, so no scale can overflow the transform.
     for (int n = 0; n < present; ++n) {
-        const double volts = (static_cast<double>(codes[n]) - zeroCode) * voltsPerCode;
-        input[n] = static_cast<float>(volts * weights[static_cast<size_t>(n)]);
+        const double offset = static_cast<double>(codes[n]) - zeroCode;
+        input[n] = static_cast<float>(offset * weights[static_cast<size_t>(n)]);
         weightSum += weights[static_cast<size_t>(n)];
     }
     std::fill(input + present, input + length, 0.0f);
@@ -82,7 +84,7 @@ bool RmsSpectrum(const int16_t* codes, int32_t count, int32_t zeroCode, double v
     const std::complex<float>* bins = plan.Output();
     rmsVolts.assign(static_cast<size_t>(length / 2), 0.0);
     for (int k = 0; k < length / 2; ++k) {
-        const double magnitude = std::abs(std::complex<double>(bins[k]));
+        const double magnitude = std::abs(std::complex<double>(bins[k])) * voltsPerCode;
         rmsVolts[static_cast<size_t>(k)] =
             k == 0 ? magnitude / weightSum : std::sqrt(2.0) * magnitude / weightSum;
     }
