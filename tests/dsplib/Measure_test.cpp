@@ -475,6 +475,19 @@ TEST(MeasureTest, ValuesTheRecordCannotGiveAreInvalid) {
     EXPECT_TRUE(Read(VMax).valid);
     CheckInvalid({Area, RiseTime, Period});
 
+    // An absurd scale: volts fit a float at the largest prefix (G), the area in volt-seconds does not and has
+    // no value instead of an infinite one.
+    const int16_t level[] = {10000, 10000, 10000, 10000};
+    const MeasureInput levelInput{level, 4, nullptr, 0};
+    const MeasureScale huge{1.0f, 3e38f, 3e38f, 0, 255};
+    fnMeasure_Init(&levelInput, &huge, nullptr, nullptr);
+    CheckAll({{VMax, 3e39, 3e33, "10000 codes of 3e35 V"}}); // 3e39 V over 9e32 s: an area of 2.7e72 V s
+    CheckInvalid({Area});
+    DspValue area{1.0f, 0, 0};
+    GetParaValue(Area, &area);
+    EXPECT_EQ(area.value, 0.0f);
+    EXPECT_EQ(area.unitKind, QSD_UNIT_VS);
+
     // Codes outside 0..26 and a null output are answered without a write.
     Init(dc);
     DspValue out{};

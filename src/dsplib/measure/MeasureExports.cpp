@@ -5,6 +5,7 @@
 #include "dsplib/measure/MeasureParams.h"
 #include "dsplib/qsd_dsp.h"
 
+#include <cmath>
 #include <cstddef>
 
 namespace {
@@ -59,8 +60,14 @@ extern "C" QSD_API int32_t GetParaValue(int32_t code, DspValue* value) {
     }
     const qsd::ParamValue& p = MeasuredParameters()[static_cast<size_t>(code)];
     const uint16_t kind = qsd::UnitKindOf(code);
-    if (value != nullptr) {
-        *value = p.valid ? qsd::ToDspValue(p.value, kind) : DspValue{0.0f, kind, QSD_PREFIX_NONE};
+    DspValue result = p.valid ? qsd::ToDspValue(p.value, kind) : DspValue{};
+    // A value beyond the float range even at the largest prefix (from an absurd scale) has no value to give.
+    const bool valid = p.valid && std::isfinite(result.value);
+    if (!valid) {
+        result = DspValue{0.0f, kind, QSD_PREFIX_NONE};
     }
-    return p.valid ? 0 : QSD_INVALID_VALUE;
+    if (value != nullptr) {
+        *value = result;
+    }
+    return valid ? 0 : QSD_INVALID_VALUE;
 }
