@@ -146,6 +146,7 @@ TEST(FftTest, FailuresReturnZeroAndWriteNothing) {
         {"zero sample period", 1024, 0.0, 0.5, 1024, QSD_WINDOW_HAMMING},
         {"negative sample period", 1024, -1.0, 0.5, 1024, QSD_WINDOW_HAMMING},
         {"sample period not a number", 1024, nan, 0.5, 1024, QSD_WINDOW_HAMMING},
+        {"Nyquist frequency beyond a float of GHz", 1024, 1e-45, 0.5, 1024, QSD_WINDOW_HAMMING},
         {"zero volts per code", 1024, 1.0, 0.0, 1024, QSD_WINDOW_HAMMING},
         {"unknown window", 1024, 1.0, 0.5, 1024, 7},
         {"no transform length", 1024, 1.0, 0.5, 0, QSD_WINDOW_HAMMING},

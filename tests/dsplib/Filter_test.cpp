@@ -343,7 +343,8 @@ TEST(FilterFactorTest, ConversionsAreInverses) {
 }
 
 TEST(FilterFactorTest, UndefinedSamplingGivesZero) {
-    for (const double us : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN()}) {
+    // 1e-45 us per sample has a Nyquist frequency of 5e41 GHz, beyond a float.
+    for (const double us : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), 1e-45}) {
         SCOPED_TRACE(us);
         const DspWaveInfo info = SamplingInfo(us);
         EXPECT_EQ(fnQSD_Frq2Factor(&info, 1000.0f), 0.0f);

@@ -23,6 +23,7 @@ constexpr int32_t kSpectrumCodeScale = 10;
 constexpr int32_t kMaxShownCode = std::numeric_limits<int16_t>::max() / kSpectrumCodeScale;
 
 constexpr double kMicrosecondsPerSecond = 1e6;
+constexpr double kHertzPerGigahertz = 1e9;
 
 DspValue NoFrequency() {
     return DspValue{0.0f, QSD_UNIT_HZ, QSD_PREFIX_NONE};
@@ -33,12 +34,13 @@ bool IsPositiveFinite(double value) {
 }
 
 // Nyquist frequency in hertz of a record sampled every `usPerSample` microseconds; 0 when undefined.
+// Also 0 when the frequency is beyond what a DspValue carries (a float at the largest prefix, G).
 double NyquistHertz(double usPerSample) {
     if (!IsPositiveFinite(usPerSample)) {
         return 0.0;
     }
     const double hertz = kMicrosecondsPerSecond / (2.0 * usPerSample);
-    return std::isfinite(hertz) ? hertz : 0.0;
+    return hertz / kHertzPerGigahertz <= std::numeric_limits<float>::max() ? hertz : 0.0;
 }
 
 int16_t SpectrumCode(double rmsVolts, double voltsPerCode, int32_t zeroCode) {
