@@ -98,7 +98,7 @@ QSD_API void fnQSD_SetDsoCoeff(int32_t instrumentClass, uint64_t psPerDiv);
  * (truncated) minus result->zeroCode, times result->mVPerCode, is the bin's amplitude in volts RMS, clamped
  * to +-3276 shown codes. Returns the Nyquist frequency 1 / (2 sample period), which the codes span; 0 Hz
  * (and nothing written) when the record has no samples, no positive sample period or volts per code, the
- * window is unknown or n < 2. */
+ * window is unknown or n < 2, or the frequency is beyond a float of GHz. */
 QSD_API DspValue fnQSD_FFT(const DspWaveInfo* source, DspWaveInfo* result, int32_t n, int32_t window,
                            int32_t reserved);
 /* Cut-off factors for the following fnQSD_Filter calls (both 0 to 100, 100 the Nyquist frequency); until
