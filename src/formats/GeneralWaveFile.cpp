@@ -92,11 +92,7 @@ const int16_t* GeneralWaveFile::CodesAt(size_t offset, uint32_t bytes) {
     }
     const uint8_t* data = m_buffer.data() + offset;
     const bool aligned = reinterpret_cast<uintptr_t>(data) % alignof(int16_t) == 0;
-    const uint16_t probe = 1;
-    uint8_t firstByte = 0;
-    std::memcpy(&firstByte, &probe, 1);
-    const bool littleEndianHost = firstByte == 1;
-    if (aligned && littleEndianHost) {
+    if (aligned && kHostIsLittleEndian) {
         return reinterpret_cast<const int16_t*>(data);
     }
     // The channel reads its codes as int16 in place, so codes at an odd place in the file (or on a

@@ -2,6 +2,7 @@
 
 #include "formats/ModelName.h"
 #include "model/FileLoader.h"
+#include "platform/ByteOrder.h"
 #include "platform/File.h"
 #include "platform/StringTable.h"
 #include "units/ValueText.h"
@@ -96,14 +97,12 @@ std::string BandLimitText(uint64_t voltsPerDivUv, uint8_t bandLimit) {
 
 // The file stores the codes little-endian; on a big-endian host they are turned around after reading.
 void CodesFromLittleEndian(std::vector<int16_t>& codes) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    for (int16_t& code : codes) {
-        const auto u = static_cast<uint16_t>(code);
-        code = static_cast<int16_t>(static_cast<uint16_t>((u >> 8) | (u << 8)));
+    if constexpr (!kHostIsLittleEndian) {
+        for (int16_t& code : codes) {
+            const auto u = static_cast<uint16_t>(code);
+            code = static_cast<int16_t>(static_cast<uint16_t>((u >> 8) | (u << 8)));
+        }
     }
-#else
-    (void)codes;
-#endif
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 // alignment play no part. Callers check the range once, where they walk their buffer; these only touch the
 // bytes they are pointed at.
 
+// Whether the host itself stores integers little-endian, so codes read from a file can be used in place.
+inline constexpr bool kHostIsLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
 inline uint16_t LeUint16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
