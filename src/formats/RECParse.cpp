@@ -208,7 +208,8 @@ const int16_t* RECParse::CodesOf(const ChannelEntry& channel) const {
     if (!channel.converted.empty()) {
         return channel.converted.data();
     }
-    // The mapping holds no objects of any other type, and the walk checked the position's alignment.
+    // The file's bytes lie in untyped storage (the mapping, or malloc'd when read), so the codes may be
+    // read there as 16-bit values; the walk checked the position's alignment.
     return reinterpret_cast<const int16_t*>(m_file.Data() + channel.offset);
 }
 

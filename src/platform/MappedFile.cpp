@@ -3,9 +3,9 @@
 #include "platform/MappingGuard.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <new>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,7 +37,6 @@ MappedFile::MappedFile(MappedFile&& other) noexcept
     other.m_mapping = nullptr;
     other.m_mappedLength = 0;
     other.m_watchSlot = -1;
-    other.m_bytes.clear();
     other.m_shortRead = false;
     other.m_data = nullptr;
     other.m_size = 0;
@@ -131,15 +130,14 @@ bool MappedFile::Map(int fd, size_t length) {
 }
 
 bool MappedFile::Read(int fd, size_t length) {
-    try {
-        m_bytes.resize(length);
-    } catch (const std::bad_alloc&) {
+    m_bytes.reset(static_cast<uint8_t*>(std::malloc(length > 0 ? length : 1)));
+    if (m_bytes == nullptr) {
         Report(FileOperation::Read, ENOMEM);
         return false;
     }
     size_t done = 0;
     while (done < length) {
-        const ssize_t n = ::read(fd, m_bytes.data() + done, length - done);
+        const ssize_t n = ::read(fd, m_bytes.get() + done, length - done);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -153,8 +151,7 @@ bool MappedFile::Read(int fd, size_t length) {
         }
         done += static_cast<size_t>(n);
     }
-    m_bytes.resize(done);
-    m_data = m_bytes.empty() ? nullptr : m_bytes.data();
+    m_data = done == 0 ? nullptr : m_bytes.get();
     m_size = done;
     return true;
 }
@@ -168,7 +165,7 @@ void MappedFile::Close() {
     m_mapping = nullptr;
     m_mappedLength = 0;
     m_watchSlot = -1;
-    std::vector<uint8_t>().swap(m_bytes);
+    m_bytes.reset();
     m_shortRead = false;
     m_data = nullptr;
     m_size = 0;

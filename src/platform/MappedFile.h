@@ -4,8 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
-#include <vector>
 
 // A whole file's bytes in memory, read-only, for as long as the object lives: mapped (mmap, private,
 // read-only) so nothing is copied and only the pages touched cost memory, and unmapped when the object goes.
@@ -50,6 +51,12 @@ public:
     void DropResident(size_t offset, size_t length);
 
 private:
+    // Untyped storage, like the mapping: readers may view a code block inside it as 16-bit codes, which a
+    // buffer of uint8_t objects would not allow.
+    struct FreeStorage {
+        void operator()(uint8_t* bytes) const { std::free(bytes); }
+    };
+
     bool Map(int fd, size_t length);
     bool Read(int fd, size_t length);
     void Report(FileOperation operation, int error);
@@ -57,12 +64,12 @@ private:
     UserMessages* m_messages;
     std::string m_path;
     bool m_open = false;
-    int m_fd = -1;                // the open file, kept with its mapping
-    void* m_mapping = nullptr;    // the mapped pages, or null when nothing is mapped
-    size_t m_mappedLength = 0;    // the length passed to mmap
-    int m_watchSlot = -1;         // the mapping's slot in mapping_guard
-    std::vector<uint8_t> m_bytes; // the bytes of a file read instead of mapped
-    bool m_shortRead = false;     // the file ended before its announced length while it was read
+    int m_fd = -1;                                   // the open file, kept with its mapping
+    void* m_mapping = nullptr;                       // the mapped pages, or null when nothing is mapped
+    size_t m_mappedLength = 0;                       // the length passed to mmap
+    int m_watchSlot = -1;                            // the mapping's slot in mapping_guard
+    std::unique_ptr<uint8_t[], FreeStorage> m_bytes; // the bytes of a file read instead of mapped
+    bool m_shortRead = false; // the file ended before its announced length while it was read
     const uint8_t* m_data = nullptr;
     size_t m_size = 0;
 };
