@@ -110,7 +110,4 @@ private:
 // never shows anything itself: the application and the tools call this after drawing.
 int ReportFontProblems(UserMessages& messages);
 
-// Decodes one UTF-8 character at `pos`, advancing it; U+FFFD (and one byte) for a malformed sequence.
-char32_t DecodeUtf8(const std::string& text, size_t& pos);
-
 } // namespace gdi

@@ -1,5 +1,7 @@
 #include "shell/NumericEdit.h"
 
+#include "platform/Utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -10,26 +12,6 @@ namespace {
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-// The length of the UTF-8 sequence that starts at `pos`: its lead byte's count, cut at the first byte that
-// is not a continuation byte; 1 for a stray byte.
-size_t SequenceLength(const std::string& text, size_t pos) {
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    size_t length = 1;
-    if (lead >= 0xF0 && lead < 0xF8) {
-        length = 4;
-    } else if (lead >= 0xE0) {
-        length = lead < 0xF0 ? 3 : 1;
-    } else if (lead >= 0xC0) {
-        length = 2;
-    }
-    size_t n = 1;
-    while (n < length && pos + n < text.size() &&
-           (static_cast<unsigned char>(text[pos + n]) & 0xC0) == 0x80) {
-        ++n;
-    }
-    return n;
 }
 
 } // namespace
@@ -51,7 +33,10 @@ std::string NumericEdit::CleanUpStep(const std::string& text) {
     }
     for (size_t i = 0; i < text.size(); ++i) {
         if (!IsDigit(text[i]) && text[i] != '.') {
-            result.erase(i, SequenceLength(text, i));
+            // The whole character goes, never a part of it.
+            size_t next = i;
+            DecodeUtf8(text, next);
+            result.erase(i, next - i);
             break;
         }
     }

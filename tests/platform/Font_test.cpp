@@ -134,29 +134,6 @@ TEST(Font, ExtentsFollowTheFaceMetrics) {
     }
 }
 
-TEST(Font, Utf8DecodingRejectsMalformedSequences) {
-    struct Case {
-        std::string text;
-        std::vector<char32_t> expected;
-    };
-    const Case cases[] = {
-        {"Ab", {U'A', U'b'}},
-        {"\xE6\x96\x87", {U'文'}},
-        {"\xF0\x9F\x98\x80", {0x1F600}},
-        {"\xC0\xAF", {0xFFFD, 0xFFFD}},             // overlong
-        {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}}, // surrogate
-        {"\xE6\x96", {0xFFFD, 0xFFFD}},             // cut short
-        {"\x80x", {0xFFFD, U'x'}},
-    };
-    for (const Case& c : cases) {
-        std::vector<char32_t> decoded;
-        for (size_t pos = 0; pos < c.text.size();) {
-            decoded.push_back(gdi::DecodeUtf8(c.text, pos));
-        }
-        EXPECT_EQ(decoded, c.expected);
-    }
-}
-
 TEST(DCText, CalcRectMeasuresWithoutDrawing) {
     DC dc(200, 100);
     dc.SelectObject(gdi::Font("Arial", 15));
