@@ -71,11 +71,32 @@ ALG ConfiguredAlg() {
     return alg;
 }
 
-TEST(ALGTest, ConstructionFillsTheParameterSets) {
+TEST(ALGTest, BeforeAnyFileTheRecordIsMeasuredWithoutAScreen) {
+    // With no file configured there are no display points; the measurements still come from the record,
+    // every single-channel parameter in the library's order and no pair parameters for one channel.
     const ALG alg;
     EXPECT_EQ(alg.DisplayLength(), 0);
-    EXPECT_EQ(alg.DualParams(), (std::set<int32_t>{22, 23, 24}));
-    EXPECT_EQ(std::vector<int32_t>(alg.SingleParams().begin(), alg.SingleParams().end()), kSingleOrder);
+    TestChannel a(
+        5000, [](double t) { return Sine(t); }, 0);
+    MeasureInput input{};
+    MeasureScale scale{};
+    std::vector<int16_t> display(3, 9);
+    int32_t count = -1;
+    alg.PrepareMeasure(a.channel, input, scale, display, count);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(input.rawCount, 5000);
+
+    MeasureResultMap results;
+    EXPECT_TRUE(alg.Measure({&a.channel}, results));
+    ASSERT_EQ(results.size(), 1u);
+    const std::vector<MeasureResult>& values = results.at(&a.channel);
+    EXPECT_EQ(CodesOf(values), kSingleOrder);
+    const auto frequency =
+        std::find_if(values.begin(), values.end(), [](const MeasureResult& r) { return r.code == 13; });
+    ASSERT_NE(frequency, values.end());
+    EXPECT_TRUE(frequency->valid);
+    EXPECT_NEAR(frequency->value, 1.0f, 1e-4f); // kHz
+    EXPECT_EQ(frequency->unit, "kHz");
 }
 
 TEST(ALGTest, ConfigureTakesTheFirstChannelOfTheFirstFrame) {
@@ -97,7 +118,6 @@ TEST(ALGTest, ConfigureTakesTheFirstChannelOfTheFirstFrame) {
     EXPECT_EQ(alg.DsoKind(), 3);
     EXPECT_DOUBLE_EQ(alg.Sampling().samplePeriodUs, 1.0);
     EXPECT_EQ(alg.Sampling().samplesPerPoint, 10); // 100 us per division / 10 points / 1 us
-    EXPECT_EQ(alg.Sampling().constant255, 255);
     EXPECT_EQ(alg.Sampling().timePerDivPs, 100000000u);
 
     // A document without channels updates the geometry only.
@@ -139,7 +159,6 @@ TEST(ALGTest, MakeWaveInfoConvertsToLibraryUnits) {
     EXPECT_EQ(info.usPerSample, static_cast<double>(0.004f));
     EXPECT_EQ(info.zeroCode, -1);
     EXPECT_EQ(info.samplesPerPoint, static_cast<uint16_t>(70000 & 0xFFFF));
-    EXPECT_EQ(info.constant255, 255);
 }
 
 TEST(ALGTest, SpectrumAlwaysWritesHalfTheLength) {
@@ -269,7 +288,6 @@ TEST(ALGTest, PrepareMeasureFillsInputAndScale) {
     EXPECT_FLOAT_EQ(scale.usPerSample, 1.0f);
     EXPECT_FLOAT_EQ(scale.mVPerCode, 0.1f);
     EXPECT_EQ(scale.zeroCode, -1);
-    EXPECT_EQ(scale.constant255, 255);
     // The extraction has filled the screen from the record (the zero fill would leave it flat).
     EXPECT_NE(*std::max_element(display.begin(), display.end()),
               *std::min_element(display.begin(), display.end()));

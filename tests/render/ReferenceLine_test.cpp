@@ -25,18 +25,33 @@ template <class Line> Line Configured(gdi::DC* dc, int32_t orientation, Headless
 
 } // namespace
 
-TEST(ReferenceLine, DefaultsBeforeConfigure) {
+TEST(ReferenceLine, ALineWithoutAContextGrabsNothingAndDrawsNothing) {
+    // A new line has no place yet: no click grabs it, and painting has nothing to paint on.
     ReferenceLine line;
-    EXPECT_EQ(line.Orientation(), ReferenceLine::kVertical);
-    EXPECT_EQ(line.PenWidth(), 0);
     EXPECT_FALSE(line.IsDragging());
-    EXPECT_EQ(line.HitTolerance(), 10);
-    // Nothing without a context.
+    for (const Point p : {Point{0, 0}, Point{60, 20}, Point{440, 200}, Point{-1, -1}}) {
+        EXPECT_FALSE(line.HitTest(p)) << p.x << ", " << p.y;
+    }
+    line.Paint();
+
+    // A configuration without a context is ignored entirely: the line keeps its vertical orientation and
+    // its empty bounds, so a move places it at the origin and nothing is drawn with the offered pen.
     const gdi::Pen pen(1, kYellow);
-    line.Configure(kPlot, 0, &pen, &pen, nullptr);
+    line.Configure(kPlot, ReferenceLine::kHorizontal, &pen, &pen, nullptr);
     EXPECT_EQ(line.Bounds(), Rect{});
-    EXPECT_EQ(line.Orientation(), ReferenceLine::kVertical);
-    EXPECT_EQ(line.PenWidth(), 0);
+    line.MoveThrough({440, 200});
+    EXPECT_EQ(line.StartPoint().x, line.EndPoint().x) << "still vertical";
+    EXPECT_FALSE(line.HitTest({440, 200}));
+    line.Paint();
+
+    // Given a context, the same line is placed in the bounds and drawn with the default red pen.
+    gdi::DC dc(860, 500);
+    line.Configure(kPlot, ReferenceLine::kVertical, nullptr, nullptr, &dc);
+    line.MoveThrough({440, 200});
+    EXPECT_TRUE(line.HitTest({440, 200}));
+    line.Paint();
+    EXPECT_EQ(dc.GetBitmap()->GetPixel(440, 200), kRed);
+    EXPECT_EQ(CountColour(*dc.GetBitmap(), kRed, Rect{0, 0, 439, 500}), 0);
 }
 
 TEST(ReferenceLine, ConfigureCopiesPensOrDefaultsToRedTwoPixels) {
