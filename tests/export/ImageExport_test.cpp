@@ -7,6 +7,7 @@
 #include "export/WaveFileUwrParser.h"
 
 #include "ExportFixture.h"
+#include "wavegen/ScreenImage.h"
 
 #include <gtest/gtest.h>
 

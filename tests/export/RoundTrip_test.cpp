@@ -6,6 +6,7 @@
 #include "ExportFixture.h"
 #include "support/ToolRunner.h"
 #include "wavegen/DatWriter.h"
+#include "wavegen/GwfSamples.h"
 
 #include <gtest/gtest.h>
 

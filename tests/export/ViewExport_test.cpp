@@ -4,6 +4,7 @@
 #include "export/CsvExport.h"
 
 #include "ExportFixture.h"
+#include "wavegen/GwfSamples.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,10 @@
 #include "support/ParserFixture.h"
 #include "support/TempDir.h"
 #include "support/ToolRunner.h"
+#include "wavegen/GwfJson.h"
+#include "wavegen/GwfSamples.h"
 #include "wavegen/GwfWriter.h"
+#include "wavegen/ScreenImage.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -15,7 +15,7 @@
 #include "platform/messages.h"
 #include "support/ModelReadback.h"
 #include "support/TempDir.h"
-#include "wavegen/GwfWriter.h"
+#include "wavegen/GwfSamples.h"
 #include "wavegen/SavWriter.h"
 #include "wavegen/Signals.h"
 #include "workspace/FilterCutoff.h"

@@ -9,7 +9,7 @@
 #include "render/RenderChannel.h"
 #include "render/WndDrawMemoryDC.h"
 #include "support/PngOutput.h"
-#include "wavegen/GwfWriter.h"
+#include "wavegen/ScreenImage.h"
 #include "wavegen/Signals.h"
 
 #include "RenderFixtures.h"

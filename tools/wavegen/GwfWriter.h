@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
+#include "wavegen/ScreenImage.h"
 
 #include <cstdint>
 #include <optional>
@@ -63,65 +63,16 @@ struct GwfDescription {
     std::string trailer; // raw bytes after the last frame (the payload of an original-data file)
 };
 
+// The data kind of image files (0 is original data, 1 screen waveform data).
+constexpr int8_t kGwfImageKind = 2;
+
 // The file's bytes. Waveform and original-data files lay their frames out as waveform frames: the frame
 // header, then each channel block preceded by L filler bytes (the frame header before the first). Image
 // files: the frame header, the channel blocks back to back, the image, the colour table.
 std::string GwfBytes(const GwfDescription& description);
 
-// Screen pictures as the instruments store them: one byte per pixel, 700 pixels per row, the bits 0-5
-// select a colour entry (0 is not lit) and the bits 6-7 one of four colour banks.
-constexpr int kScreenColumns = 700;
-constexpr int kScreenRows = 200;    // displayed rows
-constexpr int kScreenSkipRows = 28; // rows above the display in the pictures of most models
-
-// One trace on a screen picture: codes in display codes (28 at the bottom row to 227 at the top row, 25
-// per division), spread over the 700 columns; consecutive columns are joined by vertical runs.
-struct ScreenTrace {
-    std::vector<int16_t> codes;
-    uint8_t bank = 0;  // 0..3, the channel in the export's reading
-    uint8_t entry = 1; // 1..63
-};
-
-// A picture of skipRows + 200 rows of 700 pixels. The skipped rows hold a bar of bank 0, entry 2 so a
-// reader that forgets to skip them sees it; `grid` dots the graticule (every 50 columns and 25 rows) in
-// bank 0, entry 3.
-std::string RenderScreenImage(const std::vector<ScreenTrace>& traces, int skipRows, bool grid);
-
-// Run-length codes pixels as records of four pixel bytes and a repeat count (1..255). A length that is not a
-// multiple of four is padded with zero pixels.
-std::string RunLengthEncode(const std::string& pixels);
-
-// A colour table of `groups` banks of 64 colours: three bytes (blue, green, red) per colour, or, when
-// twoByte, 16-bit little-endian 5-6-5 colours. Bank 0 is yellow, 1 cyan, 2 magenta, 3 green, brighter
-// with the entry.
-std::string MakePalette(int groups, bool twoByte);
-
 // Fills a frame's image fields from traces: the picture, its coded block, its size and a colour table.
 void SetScreenImage(GwfFrame& frame, const std::vector<ScreenTrace>& traces, int skipRows, bool grid,
                     uint8_t paletteFormat);
-
-// Realistic recordings: a waveform file (kind 1) of `frames` frames of two channels with 1400 codes each
-// (a 10X sine and a square wave, advancing per frame), and an image file (kind 2) of the same signals drawn
-// as screen pictures with 28 skipped rows (none for the model "KQM5100RX").
-GwfDescription SampleGwfWaveformDescription(int frames);
-GwfDescription SampleGwfImageDescription(int frames, const std::string& model, uint8_t paletteFormat);
-std::string SampleGwfBytes();      // the waveform sample, 4 frames
-std::string SampleGwfImageBytes(); // the image sample, 3 frames
-
-// Reads a description from JSON. Header keys as the fields ("tag", "headerSize", "frameCount", "version",
-// "dataKind", "model", "hDivisions", ...), "trailer" (an array of byte values) and "frames". A frame takes
-// its fields ("tag", "headerLength", "headerLengthField", "channelCount", "number", "imageSize",
-// "paletteGroups", "paletteFormat", "imageOffset", "imageLength", "paletteOffset", "paletteLength"),
-// "channels", and for image files "screen": {"skipRows", "grid", "traces": [{"bank", "entry", "codes" or
-// "signal"}]} to draw and code its picture (with a colour table unless "palette": false), or "image" and
-// "palette" as arrays of byte values. A channel takes its fields ("tag", "headerLength", "headerLengthField",
-// "dataLength", "index", "probeExponent", "polarity", "zeroCode", "position", "voltsPerDiv", "timePerDiv")
-// and "codes" or "signal". A frame with "repeat": N is written N times, numbered on from its "number", its
-// signals advancing by "phaseStep" radians per copy. Missing keys keep their defaults; frames are numbered
-// from 0 in file order.
-bool GwfFromJson(const nlohmann::json& json, GwfDescription& description, std::string& error);
-
-// GwfFromJson followed by GwfBytes, for the command-line tool's format table.
-bool GwfJsonToBytes(const nlohmann::json& json, std::string& bytes, std::string& error);
 
 } // namespace wavegen

@@ -6,7 +6,8 @@
 // The format follows the output's extension (letter case ignored); see README.md for the descriptions.
 
 #include "wavegen/DatWriter.h"
-#include "wavegen/GwfWriter.h"
+#include "wavegen/GwfJson.h"
+#include "wavegen/GwfSamples.h"
 #include "wavegen/SavWriter.h"
 #include "wavegen/WaveGen.h"
 
