@@ -1,15 +1,17 @@
-// Long records through the DSP kernels, with the reference measured beside them where this machine has it:
-// the zero-phase band-pass of 1 M samples, the 27 measurements from 1 M to 100 M samples (time per sample
-// stays flat when the work is linear), and the whole-record spectrum against FFTW's double-precision
-// real-to-complex transform of the same length, alone and as numpy's rfft is called (the codes converted into
-// a new array of doubles, the bins in a new array). That transform stands in for numpy's rfft (double
-// precision, pocketfft, which is no faster than FFTW), as numpy is not installed here; the ratios are
-// therefore on the safe side.
-// The reference's plan is made once outside the timing; the whole-record spectrum windows and scales inside
-// it, and is timed both with its plan kept and with planning and a new buffer for every record.
+// Long records through the DSP kernels, each beside its reference measured in the same run: the zero-phase
+// band-pass of 1 M samples beside scipy's sosfiltfilt, the 27 measurements from 1 M to 100 M samples (time
+// per sample stays flat when the work is linear; numpy's statistics are in bench_measure), and the
+// whole-record spectrum beside numpy's rfft of the same length. numpy and scipy time themselves in their own
+// interpreter (bench/reference/numpy_reference.py, support/PythonReference.h). FFTW's double-precision
+// real-to-complex transform of the same length is timed too, alone and as numpy calls its transform (the
+// codes converted into a new array of doubles, the bins in a new array), to show how much of numpy's time is
+// the transform. The FFTW reference's plan is made once outside the timing; the whole-record spectrum windows
+// and scales inside it, and is timed both with its plan kept and with planning and a new buffer for every
+// record.
 
 #include "dsplib/qsd_dsp.h"
 #include "dsplib/spectrum/WholeSpectrum.h"
+#include "support/PythonReference.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
@@ -70,6 +72,17 @@ void BandPass(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BandPass)->Name("BM_ZeroPhaseBandPass")->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
+
+// The same band in scipy: butter(4, [0.005, 0.30], "bandpass", output="sos"), then sosfiltfilt.
+void BM_ReferenceScipySosfiltfilt(benchmark::State& state) {
+    benchsupport::RunPythonReference(state, "sosfiltfilt");
+}
+BENCHMARK(BM_ReferenceScipySosfiltfilt)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->UseManualTime()
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
 
 void Measure27(benchmark::State& state, const std::vector<int16_t>& record) {
     const MeasureInput input{record.data(), static_cast<int32_t>(state.range(0)), nullptr, 0};
@@ -186,5 +199,15 @@ void BM_ReferenceRfftDoubleAsCalled(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ReferenceRfftDoubleAsCalled)->Apply(SpectrumLengths)->Unit(benchmark::kMillisecond);
+
+// numpy's rfft of the record's codes, as a user calls it on a record.
+void BM_ReferenceNumpyRfft(benchmark::State& state) {
+    benchsupport::RunPythonReference(state, "rfft");
+}
+BENCHMARK(BM_ReferenceNumpyRfft)
+    ->Apply(SpectrumLengths)
+    ->UseManualTime()
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,9 @@
-// The 27 measurements (one fnMeasure_Init and 27 GetParaValue) on records of 1,000,000 samples.
+// The 27 measurements (one fnMeasure_Init and 27 GetParaValue) on records of 1,000,000 samples, beside the
+// reference measured in the same run: numpy's five basic statistics (min, max, mean, std and RMS) of a record
+// of the same length in volts, timed by numpy's own interpreter (support/PythonReference.h).
 
 #include "dsplib/qsd_dsp.h"
+#include "support/PythonReference.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,8 +68,17 @@ void BM_Measure27PairOfSines(benchmark::State& state) {
     MeasureAll(state, codes, true);
 }
 
+void BM_ReferenceNumpyFiveStatistics(benchmark::State& state) {
+    benchsupport::RunPythonReference(state, "stats");
+}
+
 } // namespace
 
 BENCHMARK(BM_Measure27Sine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Measure27NoisySquare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Measure27PairOfSines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceNumpyFiveStatistics)
+    ->Arg(kSamples)
+    ->UseManualTime()
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
