@@ -323,36 +323,59 @@ BENCHMARK(BM_ReplayEnvelope1M)
     ->Unit(benchmark::kMillisecond);
 
 // Binding and attaching a trace of 100 M samples (the summary and the initial window), beside the float copy
-// of every sample that binding used to make.
+// of every sample that binding used to make: the first binding of a channel builds its summary, a view that
+// binds the same channel again (a rebuild, a switch back from the spectrum) finds it kept with the channel.
+enum BindWork { kFirstBind, kFloatCopy, kRebind };
+
 void BM_Bind100M(benchmark::State& state) {
     const std::vector<int16_t>& codes = Records::Get().long100M;
     WDChannelSetting setting;
     setting.voltsPerCode = 40.0;
     setting.zeroCode = 128;
     setting.vPointsPerDiv = 25;
-    WDChannel channel;
-    channel.SetSetting(setting, WDSampleStorage::Borrow);
-    channel.SetSamples(codes.data(), int64_t(codes.size()));
-    const bool copy = state.range(0) == 1;
+    const auto makeChannel = [&] {
+        auto channel = std::make_unique<WDChannel>();
+        channel->SetSetting(setting, WDSampleStorage::Borrow);
+        channel->SetSamples(codes.data(), int64_t(codes.size()));
+        return channel;
+    };
+    const auto work = static_cast<BindWork>(state.range(0));
+    std::unique_ptr<WDChannel> channel = makeChannel();
+    if (work == kRebind) {
+        benchmark::DoNotOptimize(channel->Summary());
+    }
     for (auto _ : state) {
-        if (copy) {
+        if (work == kFloatCopy) {
             std::vector<float> values(codes.size());
             for (size_t i = 0; i < codes.size(); ++i) {
                 values[i] = static_cast<float>(double(int32_t(codes[i]) - 128) * 40.0);
             }
             benchmark::DoNotOptimize(values.data());
         } else {
+            if (work == kFirstBind) {
+                state.PauseTiming();
+                channel = makeChannel();
+                state.ResumeTiming();
+            }
             RenderChannel trace;
-            trace.Bind(&channel, RenderChannel::kModeTime, 1.0f, 0);
+            trace.Bind(channel.get(), RenderChannel::kModeTime, 1.0f, 0);
             trace.AttachPlot(8, 14, kPlot, nullptr);
             benchmark::DoNotOptimize(trace.Summary());
         }
         benchmark::ClobberMemory();
     }
-    state.SetLabel(copy ? "reference: float copy of every sample" : "Bind + AttachPlot (summary)");
+    static const char* const kLabels[] = {"Bind + AttachPlot, summary built",
+                                          "reference: float copy of every sample",
+                                          "Bind + AttachPlot again, summary kept"};
+    state.SetLabel(kLabels[work]);
     state.counters["samples"] = double(codes.size());
 }
-BENCHMARK(BM_Bind100M)->ArgName("float_copy")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bind100M)
+    ->ArgName("work")
+    ->Arg(kFirstBind)
+    ->Arg(kFloatCopy)
+    ->Arg(kRebind)
+    ->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------------------------------------
 // The workspace: the same records in SAV files, loaded into the time-domain view.

@@ -45,6 +45,7 @@ void WDChannel::SetSamples(const int16_t* codes, int64_t count) {
     if (codes == nullptr || count <= 0) {
         return;
     }
+    m_summary.reset();
     // Sample counts are 32-bit throughout the model; a longer record keeps its first 2^32 - 1 codes.
     const uint32_t n = static_cast<uint32_t>(std::min<int64_t>(count, UINT32_MAX));
     if (m_storage == WDSampleStorage::Borrow) {
@@ -93,6 +94,7 @@ void WDChannel::SetSamples(const std::vector<int16_t>& codes, int64_t limit) {
 void WDChannel::SetComputedSamples(std::vector<int16_t> codes) {
     m_storage = WDSampleStorage::Copy;
     m_borrowedCodes = nullptr;
+    m_summary.reset();
     // Sample counts are 32-bit throughout the model.
     if (codes.size() > UINT32_MAX) {
         codes.resize(UINT32_MAX);
@@ -109,6 +111,19 @@ const int16_t* WDChannel::Samples() const {
         return m_borrowedCodes;
     }
     return nullptr;
+}
+
+std::shared_ptr<const CodeSummary> WDChannel::Summary() const {
+    const int16_t* codes = Samples();
+    if (codes == nullptr || m_count == 0) {
+        return nullptr;
+    }
+    // A copy that owns its codes holds them elsewhere, and a changed storage points elsewhere: the summary
+    // is only used for the very codes it describes.
+    if (m_summary == nullptr || m_summary->Codes() != codes || m_summary->Count() != int64_t{m_count}) {
+        m_summary = std::make_shared<const CodeSummary>(codes, int64_t{m_count});
+    }
+    return m_summary;
 }
 
 int32_t WDChannel::ProbeFactor() const {

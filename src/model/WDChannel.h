@@ -1,9 +1,11 @@
 #pragma once
 
+#include "model/CodeSummary.h"
 #include "model/WDChannelSetting.h"
 #include "model/WFileResult.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,12 @@ public:
     uint32_t SampleCount() const { return m_count; }
     WDSampleStorage Storage() const { return m_storage; }
 
+    // The minimum/maximum summary of the codes (null when there are none), built on first use and kept
+    // until the codes change, so that every view drawing the channel shares one summary instead of
+    // building its own: about 64 ms for 100 million codes. Copies and moves of the channel that keep the
+    // same codes share it. The first call is not safe from two threads at once.
+    std::shared_ptr<const CodeSummary> Summary() const;
+
     const WDChannelSetting& Setting() const { return m_setting; }
     int32_t Index() const { return m_setting.index; }
     const std::string& Name() const { return m_setting.name; }
@@ -68,4 +76,6 @@ private:
     const int16_t* m_borrowedCodes = nullptr;
     uint32_t m_count = 0;
     WDChannelSetting m_setting;
+    // Of the codes it was built for; checked against Samples() and SampleCount() on every use.
+    mutable std::shared_ptr<const CodeSummary> m_summary;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/CodeSummary.h"
+#include "model/CodeSummary.h"
 #include "render/EnvelopeRaster.h"
 
 #include <cstdint>

@@ -86,7 +86,7 @@ void RenderChannel::Bind(const WDChannel* channel, int32_t mode, float scaleFact
     // The zero code is a signed 16-bit value, as the measurements read it.
     SetScales(setting.samplePeriod, double(scaleFactor) * setting.voltsPerCode, int16_t(setting.zeroCode));
     if (m_sampleCount > 0) {
-        m_summary = std::make_shared<const CodeSummary>(m_samples, m_sampleCount);
+        m_summary = channel->Summary();
     }
     if (flags & kFlagDeviceImage) {
         m_zeroValues = true;

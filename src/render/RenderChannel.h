@@ -2,7 +2,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/Geometry.h"
-#include "render/CodeSummary.h"
+#include "model/CodeSummary.h"
 #include "render/PositionalSystem.h"
 #include "render/TraceValues.h"
 #include "render/ValueProbe.h"

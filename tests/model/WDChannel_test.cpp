@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -93,3 +95,76 @@ TEST(WDChannelTest, DerivedScales) {
 }
 
 } // namespace
+
+namespace {
+
+// The extremes the summary gives for the whole record, against a plain scan of the channel's codes.
+void ExpectSummaryOfItsOwnCodes(const WDChannel& channel) {
+    const std::shared_ptr<const CodeSummary> summary = channel.Summary();
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->Codes(), channel.Samples());
+    EXPECT_EQ(summary->Count(), int64_t{channel.SampleCount()});
+    const int16_t* codes = channel.Samples();
+    const auto [lowest, highest] = std::minmax_element(codes, codes + channel.SampleCount());
+    const CodeSummary::Range range = summary->MinMax(0, channel.SampleCount());
+    EXPECT_EQ(range.min, *lowest);
+    EXPECT_EQ(range.max, *highest);
+}
+
+std::vector<int16_t> Ramp(int16_t from, size_t count) {
+    std::vector<int16_t> codes(count);
+    for (size_t i = 0; i < count; ++i) {
+        codes[i] = static_cast<int16_t>(from + static_cast<int16_t>(i % 1000));
+    }
+    return codes;
+}
+
+} // namespace
+
+TEST(WDChannelSummaryTest, OneSummaryServesEveryUseOfTheSameCodes) {
+    const std::vector<int16_t> codes = Ramp(300, 5000);
+    for (const WDSampleStorage storage : {WDSampleStorage::Copy, WDSampleStorage::Borrow}) {
+        SCOPED_TRACE(storage == WDSampleStorage::Copy ? "copy" : "borrow");
+        WDChannel channel;
+        channel.SetSetting({}, storage);
+        EXPECT_EQ(channel.Summary(), nullptr) << "no codes, no summary";
+        channel.SetSamples(codes.data(), int64_t(codes.size()));
+        const auto first = channel.Summary();
+        ExpectSummaryOfItsOwnCodes(channel);
+        EXPECT_EQ(channel.Summary(), first) << "built once";
+
+        // A copy that owns its codes holds them elsewhere and gets its own summary; a borrowing copy points
+        // at the same codes and shares it; a moved channel keeps its codes and its summary.
+        const WDChannel copy = channel;
+        ExpectSummaryOfItsOwnCodes(copy);
+        EXPECT_EQ(copy.Summary() == first, storage == WDSampleStorage::Borrow);
+        WDChannel moved = std::move(channel);
+        EXPECT_EQ(moved.Summary(), first);
+    }
+}
+
+TEST(WDChannelSummaryTest, NewCodesGetANewSummary) {
+    // Each change of the codes, even into the same buffer with the same length, is summarised afresh.
+    const std::vector<int16_t> low = Ramp(300, 4096);
+    const std::vector<int16_t> high = Ramp(3000, 4096);
+    WDChannel channel;
+    channel.SetSetting({}, WDSampleStorage::Copy);
+    channel.SetSamples(low.data(), int64_t(low.size()));
+    ASSERT_NE(channel.Summary(), nullptr);
+    channel.SetSamples(high.data(), int64_t(high.size()));
+    ExpectSummaryOfItsOwnCodes(channel);
+    EXPECT_EQ(channel.Summary()->MinMax(0, 4096).min, 3000);
+
+    channel.SetComputedSamples(Ramp(-500, 100));
+    ExpectSummaryOfItsOwnCodes(channel);
+    EXPECT_EQ(channel.Summary()->MinMax(0, 100).min, -500);
+
+    // Switching the storage points the channel at other codes.
+    std::vector<int16_t> borrowed = Ramp(7000, 64);
+    channel.SetSetting({}, WDSampleStorage::Borrow);
+    channel.SetSamples(borrowed.data(), int64_t(borrowed.size()));
+    ExpectSummaryOfItsOwnCodes(channel);
+    channel.SetSetting({}, WDSampleStorage::Copy);
+    ExpectSummaryOfItsOwnCodes(channel);
+    EXPECT_EQ(channel.Summary()->MinMax(0, channel.SampleCount()).min, -500);
+}

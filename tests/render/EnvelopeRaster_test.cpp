@@ -5,7 +5,7 @@
 #include "render/EnvelopeRaster.h"
 
 #include "platform/DC.h"
-#include "render/CodeSummary.h"
+#include "model/CodeSummary.h"
 #include "render/WaveRender.h"
 
 #include "RenderFixtures.h"

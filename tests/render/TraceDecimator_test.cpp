@@ -4,7 +4,7 @@
 #include "render/TraceDecimator.h"
 
 #include "platform/DC.h"
-#include "render/CodeSummary.h"
+#include "model/CodeSummary.h"
 #include "render/WaveRender.h"
 
 #include "RenderFixtures.h"

@@ -1,4 +1,4 @@
-#include "render/CodeSummary.h"
+#include "model/CodeSummary.h"
 
 #include <gtest/gtest.h>
 
