@@ -13,15 +13,17 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <memory>
 #include <ostream>
+#include <string>
 
 namespace {
 
 constexpr double kHertzPerMicrohertz = 1e-6;
 constexpr double kVoltsPerMicrovolt = 1e-6;
 constexpr double kSecondsPerPicosecond = 1e-12;
-constexpr int kTextColumnWidth = 16;
+constexpr size_t kTextColumnWidth = 16;
 
 // One column of a printed table: a spectrum channel of the view, or a whole-record spectrum.
 struct ColumnView {
@@ -66,18 +68,73 @@ bool CollectColumns(WorkspaceSession& session, int32_t channelIndex, bool all,
     return true;
 }
 
-void PrintCsv(const std::vector<ColumnView>& columns, std::ostream& out) {
-    out << "frequency_hz";
-    for (const ColumnView& column : columns) {
-        out << "," << column.name << "_v";
-    }
-    out << "\n";
-    for (size_t k = 0; k < columns.front().size; ++k) {
-        out << StringPrintf("%.12g", static_cast<double>(k) * columns.front().hertzPerPoint);
-        for (const ColumnView& column : columns) {
-            out << StringPrintf(",%.6g", column.At(k));
+// Rows of numbers gathered into large blocks of text before they go to the stream: a whole-record spectrum
+// has millions of rows, and formatting each number with printf into a string of its own took most of the
+// command's time. Numbers are written by std::to_chars, which gives printf's %.*g bytes exactly.
+class RowWriter {
+public:
+    explicit RowWriter(std::ostream& out) : m_out(out) { m_text.reserve(kBlock + 256); }
+    RowWriter(const RowWriter&) = delete;
+    RowWriter& operator=(const RowWriter&) = delete;
+    ~RowWriter() { Flush(); }
+
+    void Text(const std::string& text) { m_text += text; }
+    void Char(char c) { m_text += c; }
+
+    // The text, then spaces up to `width` characters.
+    void Cell(const std::string& text, size_t width) {
+        m_text += text;
+        if (text.size() < width) {
+            m_text.append(width - text.size(), ' ');
         }
-        out << "\n";
+    }
+
+    // The value as printf's "%.<precision>g" would print it, then spaces up to `width` characters (a
+    // left-justified column; 0 for none).
+    void Number(double value, int precision, size_t width = 0) {
+        char digits[64];
+        const std::to_chars_result written =
+            std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, precision);
+        const auto length = static_cast<size_t>(written.ptr - digits);
+        m_text.append(digits, length);
+        if (length < width) {
+            m_text.append(width - length, ' ');
+        }
+    }
+
+    // Ends a row, and hands the text over once a block of it has gathered.
+    void EndRow() {
+        m_text += '\n';
+        if (m_text.size() >= kBlock) {
+            Flush();
+        }
+    }
+
+    void Flush() {
+        m_out.write(m_text.data(), static_cast<std::streamsize>(m_text.size()));
+        m_text.clear();
+    }
+
+private:
+    static constexpr size_t kBlock = size_t{1} << 20;
+    std::ostream& m_out;
+    std::string m_text;
+};
+
+void PrintCsv(const std::vector<ColumnView>& columns, std::ostream& out) {
+    RowWriter rows(out);
+    rows.Text("frequency_hz");
+    for (const ColumnView& column : columns) {
+        rows.Text("," + column.name + "_v");
+    }
+    rows.EndRow();
+    for (size_t k = 0; k < columns.front().size; ++k) {
+        rows.Number(static_cast<double>(k) * columns.front().hertzPerPoint, 12);
+        for (const ColumnView& column : columns) {
+            rows.Char(',');
+            rows.Number(column.At(k), 6);
+        }
+        rows.EndRow();
     }
 }
 
@@ -85,20 +142,22 @@ void PrintCsv(const std::vector<ColumnView>& columns, std::ostream& out) {
 void PrintText(const std::string& path, int32_t frame, const std::string& record, int32_t window,
                const std::vector<ColumnView>& columns, std::ostream& out) {
     const ColumnView& first = columns.front();
-    out << path
-        << StringPrintf(", frame %d%s, %s window, %zu points %g Hz apart, amplitudes in volts RMS\n", frame,
-                        record.c_str(), FftWindowName(window).c_str(), first.size, first.hertzPerPoint);
-    out << StringPrintf("%-*s", kTextColumnWidth, "Frequency(Hz)");
+    RowWriter rows(out);
+    rows.Text(path + StringPrintf(", frame %d%s, %s window, %zu points %g Hz apart, amplitudes in volts RMS",
+                                  frame, record.c_str(), FftWindowName(window).c_str(), first.size,
+                                  first.hertzPerPoint));
+    rows.EndRow();
+    rows.Cell("Frequency(Hz)", kTextColumnWidth);
     for (const ColumnView& column : columns) {
-        out << StringPrintf("%-*s", kTextColumnWidth, (column.name + "(V)").c_str());
+        rows.Cell(column.name + "(V)", kTextColumnWidth);
     }
-    out << "\n";
+    rows.EndRow();
     for (size_t k = 0; k < first.size; ++k) {
-        out << StringPrintf("%-*.8g", kTextColumnWidth, static_cast<double>(k) * first.hertzPerPoint);
+        rows.Number(static_cast<double>(k) * first.hertzPerPoint, 8, kTextColumnWidth);
         for (const ColumnView& column : columns) {
-            out << StringPrintf("%-*.6g", kTextColumnWidth, column.At(k));
+            rows.Number(column.At(k), 6, kTextColumnWidth);
         }
-        out << "\n";
+        rows.EndRow();
     }
 }
 
