@@ -62,15 +62,32 @@ ValueProbe Probe(float x, float y, int32_t index) {
 
 } // namespace
 
-TEST(RenderChannel, NewTraceIsEmpty) {
-    const RenderChannel trace;
-    EXPECT_EQ(trace.Style(), tb::kTraceLines);
-    EXPECT_EQ(trace.TraceColour(), kCyan);
-    EXPECT_EQ(trace.Renderer().HalfCount(), 700);
-    EXPECT_EQ(trace.Renderer().ColumnCount(), 700);
-    EXPECT_EQ(trace.IndexWindow(), (IndexRange{0, 0}));
-    EXPECT_EQ(trace.ChannelIndex(), 0);
-    EXPECT_EQ(trace.Channel(), nullptr);
+TEST(RenderChannel, ANewTraceDrawsNothingUntilBoundAndThenDrawsCyanLines) {
+    // Unbound, a trace has no channel, no samples and no window: it draws nothing and probes code 0.
+    Scene scene;
+    RenderChannel fresh;
+    fresh.AttachPlot(8, 14, kPlot700, &scene.surface);
+    EXPECT_EQ(fresh.Channel(), nullptr);
+    EXPECT_TRUE(fresh.Values().Empty());
+    EXPECT_EQ(fresh.IndexWindow(), (IndexRange{0, 0}));
+    EXPECT_TRUE(fresh.Draw());
+    EXPECT_EQ(fresh.ProbePoint({160, 220}).code, 0);
+    EXPECT_EQ(CountOther(scene.Bitmap(), kBlack, scene.Bitmap().Bounds()), 0);
+
+    // Bound without a style of its own, it draws its samples as one connected cyan polyline: the steep edge
+    // between samples 99 and 100 fills every row between the two levels.
+    const std::vector<int16_t> codes = SquareCodes(700, 100);
+    const auto channel = MakeChannel(codes);
+    RenderChannel trace;
+    trace.Bind(channel.get(), RenderChannel::kModeTime, 1.0f, 0);
+    trace.AttachPlot(8, 14, kPlot700, &scene.surface);
+    EXPECT_EQ(trace.Channel(), channel.get());
+    ASSERT_TRUE(trace.Draw());
+    const gdi::Bitmap& bmp = scene.Bitmap();
+    EXPECT_EQ(bmp.GetPixel(60, 400), kCyan);
+    EXPECT_EQ(bmp.GetPixel(200, 40), kCyan);
+    EXPECT_EQ(CountColour(bmp, kCyan, Rect{159, 41, 161, 400}), 359);
+    EXPECT_EQ(CountOther(bmp, kBlack, bmp.Bounds()), CountColour(bmp, kCyan, bmp.Bounds())) << "one colour";
 }
 
 TEST(RenderChannel, AttachShowsTheWholeRecordSnappedToDivisions) {
