@@ -1,22 +1,19 @@
 #include "formats/DatParser.h"
 
-#include "loader/FileLoader.h"
-#include "platform/Language.h"
-#include "platform/PathNames.h"
-#include "platform/StringTable.h"
+#include "ParserFamilies.h"
 #include "platform/UserMessages.h"
 #include "support/ModelReadback.h"
 #include "support/ParserFixture.h"
-#include "support/TempDir.h"
-#include "support/ToolRunner.h"
 #include "wavegen/DatWriter.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -47,58 +44,6 @@ protected:
     // The rows of the one frame, described over a stale row that must not survive.
     std::vector<WFileInfoRow> Rows() { return ParserFixture::Rows(0, {{"stale", "row"}}); }
 };
-
-TEST_F(DatParserTest, OpenResults) {
-    const std::string header = wavegen::DatBytes(WithCodes({}));
-    ASSERT_EQ(header.size(), 142u);
-    DatDescription wrongTag = WithCodes({12, 13});
-    wrongTag.tag = "DATX";
-    DatDescription oddByte = WithCodes({});
-    oddByte.oddTrailingByte = true;
-    DatDescription oddAfterCodes = WithCodes({12, 13});
-    oddAfterCodes.oddTrailingByte = true;
-    struct Case {
-        const char* what;
-        std::string bytes;
-        WFileResult expected;
-    };
-    const Case cases[] = {
-        {"plain record", wavegen::DatBytes(WithCodes({12, 40, 60})), WFileResult::Ok},
-        {"header only, 142 bytes", header, WFileResult::DataError},
-        {"143 bytes: one odd byte, no code", wavegen::DatBytes(oddByte), WFileResult::DataError},
-        {"odd byte after codes is ignored", wavegen::DatBytes(oddAfterCodes), WFileResult::Ok},
-        {"shorter than a header", header.substr(0, 20), WFileResult::DataError},
-        {"empty file", std::string(), WFileResult::DataError},
-        {"wrong tag", wavegen::DatBytes(wrongTag), WFileResult::WrongFormat},
-        {"code above 255 with no marker", wavegen::DatBytes(WithCodes({12, 300})), WFileResult::DataError},
-        {"leading -1 is kept and fails the range", wavegen::DatBytes(WithCodes({-1, 12})),
-         WFileResult::DataError},
-        {"leading 2047 is kept and fails the range", wavegen::DatBytes(WithCodes({2047, 5})),
-         WFileResult::DataError},
-        {"negative code", wavegen::DatBytes(WithCodes({12, -5, 13})), WFileResult::DataError},
-        {"out-of-range code after the cut is dropped", wavegen::DatBytes(WithCodes({12, 255, 300})),
-         WFileResult::Ok},
-        {"only markers: all kept, all in range", wavegen::DatBytes(WithCodes({0, 255, 0})), WFileResult::Ok},
-        {"boundaries 1 and 254", wavegen::DatBytes(WithCodes({1, 254})), WFileResult::Ok},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(OpenBytes(c.bytes), c.expected);
-        EXPECT_TRUE(m_messages.Empty()) << "no message of the parser's own";
-    }
-}
-
-TEST_F(DatParserTest, FileLayerFailuresAreReportedAndGiveOpenFailed) {
-    m_parser = std::make_unique<dat::KQMWFileParser>(m_messages);
-    EXPECT_EQ(m_parser->Open(m_dir.File("missing.dat")), WFileResult::OpenFailed);
-    ASSERT_EQ(m_messages.FileFailures().size(), 1u);
-    EXPECT_EQ(m_messages.FileFailures()[0].path, m_dir.File("missing.dat"));
-    EXPECT_TRUE(m_messages.Boxes().empty());
-
-    m_messages.Clear();
-    EXPECT_EQ(m_parser->Open(m_dir.Path()), WFileResult::OpenFailed);
-    EXPECT_EQ(m_messages.FileFailures().size(), 1u);
-}
 
 TEST_F(DatParserTest, EndMarkerTrimming) {
     struct Case {
@@ -222,37 +167,6 @@ TEST_F(DatParserTest, SamplePeriodUsesTheLengthFactor) {
     }
 }
 
-// Zero (or NaN) scale fields of a damaged header give scales of 0, never an infinite or NaN scale that
-// would reach the drawing and the measurements.
-TEST_F(DatParserTest, ZeroScaleFieldsKeepTheScalesFinite) {
-    const struct {
-        const char* what;
-        int16_t vPointsPerDiv;
-        uint64_t voltsPerDiv;
-        float lengthFactor;
-        uint64_t timePerDiv;
-        double voltsPerCode;
-        double samplePeriod;
-    } cases[] = {
-        {"no codes per division", 0, 2000000, 5.0f, 1000000, 0.0, 4000.0},
-        {"zero over zero", 0, 0, 0.0f, 0, 0.0, 0.0},
-        {"no length factor", 25, 2000000, 0.0f, 1000000, 80000.0, 0.0},
-        {"NaN length factor", 25, 2000000, std::numeric_limits<float>::quiet_NaN(), 1000000, 80000.0, 0.0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        DatDescription d = WithCodes({12, 13});
-        d.vPointsPerDiv = c.vPointsPerDiv;
-        d.voltsPerDiv = c.voltsPerDiv;
-        d.lengthFactor = c.lengthFactor;
-        d.timePerDiv = c.timePerDiv;
-        ASSERT_EQ(Open(d), WFileResult::Ok);
-        const WDChannelSetting setting = Build().frames.at(0).channels.at(0).Setting();
-        EXPECT_EQ(setting.voltsPerCode, c.voltsPerCode);
-        EXPECT_EQ(setting.samplePeriod, c.samplePeriod);
-    }
-}
-
 TEST_F(DatParserTest, DescribeFrameRows) {
     DatDescription d = WithCodes(Ramp(100));
     d.channelIndex = 1;
@@ -270,13 +184,9 @@ TEST_F(DatParserTest, DescribeFrameRows) {
         EXPECT_EQ(rows[i].label, expected[i].label) << i;
         EXPECT_EQ(rows[i].value, expected[i].value) << i;
     }
-    // The frame number is ignored, and the rows stay valid after BuildFrames released the codes.
+    // BuildFrames hands the codes to the channel: a second one finds none left. (The rows of any frame
+    // number, after BuildFrames too, are checked in ParserFamilies_test.cpp.)
     Build();
-    std::vector<WFileInfoRow> again;
-    m_parser->DescribeFrame(again, 7);
-    ASSERT_EQ(again.size(), 7u);
-    EXPECT_EQ(again[5].value, "100");
-    // A second BuildFrames finds no codes left.
     EXPECT_EQ(Build().frames.at(0).channels.at(0).SampleCount(), 0u);
 }
 
@@ -346,78 +256,108 @@ TEST_F(DatParserTest, SampleRateTexts) {
     }
 }
 
-TEST_F(DatParserTest, ModelNames) {
-    struct Case {
-        const char* what;
-        std::string stored;
-        std::string expected;
+// A DAT file from the settings every family shares; a DAT file holds one frame of one channel.
+std::string DatFileFor(const FileSettings& settings) {
+    DatDescription d;
+    if (!settings.tag.empty()) {
+        d.tag = settings.tag;
+    }
+    d.model = settings.model;
+    d.vPointsPerDiv = static_cast<int16_t>(settings.vPointsPerDiv);
+    d.voltsPerDiv = settings.voltsPerDiv;
+    if (!settings.headerOnly) {
+        d.codes = SettingsCodes(0, 0, settings.codes);
+    }
+    return wavegen::DatBytes(d);
+}
+
+// What the command-line tool prints for a DAT file: one frame of one channel with its first `kept` codes, and
+// the seven rows of that channel.
+ExpectedInfo DatExpected(const DatDescription& d, size_t kept, std::vector<std::string> rows) {
+    ExpectedChannel channel;
+    channel.name = "CH" + std::to_string(d.channelIndex + 1);
+    channel.voltsPerDiv = d.voltsPerDiv;
+    channel.timePerDiv = d.timePerDiv;
+    channel.zeroCode = d.zeroCode;
+    channel.probeExponent = d.probeSetting - 3;
+    channel.codes.assign(d.codes.begin(), d.codes.begin() + static_cast<ptrdiff_t>(kept));
+    ExpectedFrame frame;
+    frame.number = 0;
+    frame.channels = {channel};
+    frame.rowCount = rows.size();
+    frame.rowValues = std::move(rows);
+    ExpectedInfo info;
+    info.fileType = "dat";
+    info.deviceModel = d.model;
+    info.dataKind = 0;
+    info.isOriginalData = true;
+    info.frameCount = 0;
+    info.hDivisions = d.hDivisions;
+    info.hPointsPerDiv = d.hPointsPerDiv;
+    info.frames = {frame};
+    return info;
+}
+
+ParserFamily MakeDatFamily() {
+    ParserFamily family;
+    family.name = "Dat";
+    family.extension = "dat";
+    family.headerSize = 142;
+    family.modelFieldSize = 84;
+    family.makeParser = [](UserMessages& messages) -> std::unique_ptr<WFileParser> {
+        return std::make_unique<dat::KQMWFileParser>(messages);
     };
-    const Case cases[] = {
-        {"ASCII", "QSD4417RT", "QSD4417RT"},
-        {"field without NUL ends with the field", std::string(84, 'M'), std::string(84, 'M')},
-        {"longer than the field is cut by the writer", std::string(90, 'N'), std::string(84, 'N')},
-        {"Windows-1252 decoded to UTF-8", "Scope\xB5\x80", "Scope\u00b5\u20ac"},
-        {"empty", "", ""},
+    family.isItsParser = [](const WFileParser* parser) {
+        return dynamic_cast<const dat::KQMWFileParser*>(parser) != nullptr;
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    family.write = DatFileFor;
+    family.emptyFileResult = WFileResult::DataError;
+    family.headerAndOneByteResult = WFileResult::DataError; // an odd byte holds no code
+    family.wrongTags = {"DATX", "WTAD"};
+    family.samplePeriod = 4000.0; // 14 divisions x 1 us over 5 x 700 samples
+    family.modelDecidesDsoType = false;
+    family.describesAnyFrameNumber = true;
+
+    DatDescription oddByte = WithCodes({});
+    oddByte.oddTrailingByte = true;
+    DatDescription oddAfterCodes = WithCodes({12, 13});
+    oddAfterCodes.oddTrailingByte = true;
+    family.openCases = {
+        {"plain record", wavegen::DatBytes(WithCodes({12, 40, 60})), WFileResult::Ok},
+        {"143 bytes: one odd byte, no code", wavegen::DatBytes(oddByte), WFileResult::DataError},
+        {"odd byte after codes is ignored", wavegen::DatBytes(oddAfterCodes), WFileResult::Ok},
+        {"code above 255 with no marker", wavegen::DatBytes(WithCodes({12, 300})), WFileResult::DataError},
+        {"leading -1 is kept and fails the range", wavegen::DatBytes(WithCodes({-1, 12})),
+         WFileResult::DataError},
+        {"leading 2047 is kept and fails the range", wavegen::DatBytes(WithCodes({2047, 5})),
+         WFileResult::DataError},
+        {"negative code", wavegen::DatBytes(WithCodes({12, -5, 13})), WFileResult::DataError},
+        {"out-of-range code after the cut is dropped", wavegen::DatBytes(WithCodes({12, 255, 300})),
+         WFileResult::Ok},
+        {"only markers: all kept, all in range", wavegen::DatBytes(WithCodes({0, 255, 0})), WFileResult::Ok},
+        {"boundaries 1 and 254", wavegen::DatBytes(WithCodes({1, 254})), WFileResult::Ok},
+    };
+
+    // The sample period is the screen time (divisions x time per division) over the length factor x 700.
+    auto scaled = [](int16_t vPointsPerDiv, uint64_t voltsPerDiv, float lengthFactor, uint64_t timePerDiv) {
         DatDescription d = WithCodes({12, 13});
-        d.model = c.stored;
-        ASSERT_EQ(Open(d), WFileResult::Ok);
-        EXPECT_EQ(m_parser->Info().deviceModel, c.expected);
-    }
-}
-
-TEST(DatLoadTest, LoadsByExtensionWithMessages) {
-    SetUiLanguage(kLangEnglish);
-    TempDir dir;
-    RecordingUserMessages messages;
-    LoadedWaveform loaded;
-    const DatDescription good = WithCodes(Ramp(2000));
-    for (const char* name : {"a.dat", "b.DAT"}) {
-        SCOPED_TRACE(name);
-        ASSERT_TRUE(WriteBytes(dir.File(name), wavegen::DatBytes(good)));
-        // Replay mode asks for borrowed codes; the DAT parser copies anyway.
-        ASSERT_TRUE(LoadFile(loaded, dir.File(name), true, messages));
-        EXPECT_NE(dynamic_cast<dat::KQMWFileParser*>(loaded.parser.get()), nullptr);
-        const WDChannel& channel = loaded.document.frames.at(0).channels.at(0);
-        EXPECT_EQ(channel.Storage(), WDSampleStorage::Copy);
-        EXPECT_EQ(CodesOf(channel), std::vector<int16_t>(good.codes.begin(), good.codes.begin() + 2000));
-    }
-    EXPECT_TRUE(messages.Empty());
-
-    DatDescription wrongTag = good;
-    wrongTag.tag = "WTAD";
-    const struct {
-        const char* what;
-        std::string bytes;
-        int messageId;
-    } cases[] = {
-        {"wrong tag", wavegen::DatBytes(wrongTag), 116},
-        {"code out of range", wavegen::DatBytes(WithCodes({12, 300})), 10},
-        {"no code", wavegen::DatBytes(WithCodes({})), 10},
+        d.vPointsPerDiv = vPointsPerDiv;
+        d.voltsPerDiv = voltsPerDiv;
+        d.lengthFactor = lengthFactor;
+        d.timePerDiv = timePerDiv;
+        return wavegen::DatBytes(d);
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        messages.Clear();
-        ASSERT_TRUE(WriteBytes(dir.File("bad.dat"), c.bytes));
-        EXPECT_FALSE(LoadFile(loaded, dir.File("bad.dat"), false, messages));
-        ASSERT_EQ(messages.Boxes().size(), 1u);
-        EXPECT_EQ(messages.Boxes()[0].text, LoadString(c.messageId));
-        EXPECT_EQ(messages.Boxes()[0].flags & 0xF0u, kMbIconExclamation);
-        EXPECT_EQ(loaded.document.frames.at(0).channels.at(0).SampleCount(), 2000u);
-    }
-    messages.Clear();
-    EXPECT_FALSE(LoadFile(loaded, dir.File("missing.dat"), false, messages));
-    EXPECT_EQ(messages.FileFailures().size(), 1u);
-    EXPECT_TRUE(messages.Boxes().empty());
-}
+    family.scaleCases = {
+        {"zero over zero", scaled(0, 0, 0.0f, 0), 0.0, 0.0},
+        {"no length factor", scaled(25, 2000000, 0.0f, 1000000), 80000.0, 0.0},
+        {"NaN length factor", scaled(25, 2000000, std::numeric_limits<float>::quiet_NaN(), 1000000), 80000.0,
+         0.0},
+    };
 
-TEST(DatCliTest, InfoJsonRoundTrip) {
-    if (ToolsDir().empty()) {
-        GTEST_SKIP() << "SCOPELINE_TOOLS_DIR is not set";
-    }
-    TempDir dir;
+    family.recording.codes = 2000;
+    family.loadNames = {"a.dat", "b.DAT"};
+    family.replayStorage = WDSampleStorage::Copy;
+
     DatDescription d = WithCodes(Ramp(9000));
     d.model = "KQM5100RX";
     d.channelIndex = 2;
@@ -426,47 +366,20 @@ TEST(DatCliTest, InfoJsonRoundTrip) {
     d.timePerDiv = 2000000;
     d.lengthFactor = 10.0f;
     d.sampleRateCode = 1;
-    ASSERT_TRUE(WriteBytes(dir.File("wave.dat"), wavegen::DatBytes(d)));
-    // The wave generator's own sample too.
-    const RunResult sample = RunCommand(Quote(WavegenPath()) + " --sample " + Quote(dir.File("sample.dat")));
-    ASSERT_EQ(sample.status, 0) << sample.err;
-
-    const struct {
-        const char* name;
-        DatDescription description;
-        size_t count;
-        std::vector<std::string> rows;
-    } cases[] = {
-        {"wave.dat", d, 7000, {"CH2", "Normal", "10X", "5V", "2\u03bcs", "9000", "2.5GHz"}},
-        {"sample.dat",
-         wavegen::SampleDatDescription(),
-         3500,
-         {"CH0", "Normal", "1X", "1V", "1\u03bcs", "3500", "250MHz"}},
+    family.cliCases = {
+        {"wave.dat", wavegen::DatBytes(d), "",
+         DatExpected(d, 7000, {"CH2", "Normal", "10X", "5V", "2\u03bcs", "9000", "2.5GHz"})},
+        // The wave generator's own sample.
+        {"sample.dat", std::nullopt, "",
+         DatExpected(wavegen::SampleDatDescription(), 3500,
+                     {"CH0", "Normal", "1X", "1V", "1\u03bcs", "3500", "250MHz"})},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const RunResult info =
-            RunCommand(Quote(CliPath()) + " info --json --codes " + Quote(dir.File(c.name)));
-        ASSERT_EQ(info.status, 0) << info.err;
-        const nlohmann::json json = nlohmann::json::parse(info.out, nullptr, false);
-        ASSERT_FALSE(json.is_discarded());
-        EXPECT_EQ(json.at("file").at("fileType").get<std::string>(), "dat");
-        EXPECT_EQ(json.at("file").at("deviceModel").get<std::string>(), c.description.model);
-        ASSERT_EQ(json.at("frames").size(), 1u);
-        const nlohmann::json& frame = json.at("frames")[0];
-        ASSERT_EQ(frame.at("channels").size(), 1u);
-        const nlohmann::json& channel = frame.at("channels")[0];
-        EXPECT_EQ(channel.at("name").get<std::string>(),
-                  "CH" + std::to_string(c.description.channelIndex + 1));
-        EXPECT_EQ(channel.at("codes").get<std::vector<int16_t>>(),
-                  std::vector<int16_t>(c.description.codes.begin(),
-                                       c.description.codes.begin() + static_cast<ptrdiff_t>(c.count)));
-        std::vector<std::string> rows;
-        for (const auto& row : frame.at("rows")) {
-            rows.push_back(row.at("value").get<std::string>());
-        }
-        EXPECT_EQ(rows, c.rows);
-    }
+    return family;
 }
 
 } // namespace
+
+const ParserFamily& DatFamily() {
+    static const ParserFamily family = MakeDatFamily();
+    return family;
+}

@@ -1,11 +1,9 @@
 #include "formats/GeneralWaveFile.h"
 
-#include "loader/FileLoader.h"
-#include "platform/Language.h"
-#include "platform/PathNames.h"
-#include "platform/StringTable.h"
+#include "ParserFamilies.h"
 #include "platform/UserMessages.h"
 #include "render/KQMWFRender.h"
+#include "support/CliInfo.h"
 #include "support/ModelReadback.h"
 #include "support/ParserFixture.h"
 #include "support/TempDir.h"
@@ -18,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,68 +86,6 @@ protected:
 
     WFileResult Open(const GwfDescription& d) { return OpenBytes(wavegen::GwfBytes(d)); }
 };
-
-TEST_F(GeneralWaveFileTest, OpenResults) {
-    auto with = [](auto change) {
-        GwfDescription d = Waveform(1, {1400});
-        change(d);
-        return wavegen::GwfBytes(d);
-    };
-    const std::string good = with([](GwfDescription&) {});
-    struct Case {
-        const char* what;
-        std::string bytes;
-        WFileResult expected;
-    };
-    const Case cases[] = {
-        {"valid kind 1", good, WFileResult::Ok},
-        {"header only, 96 bytes", good.substr(0, 96), WFileResult::DataError},
-        {"shorter than a header", good.substr(0, 40), WFileResult::DataError},
-        {"97 bytes", good.substr(0, 97), WFileResult::Ok},
-        {"wrong tag", with([](GwfDescription& d) { d.tag = "DSOX"; }), WFileResult::WrongFormat},
-        {"version 2", with([](GwfDescription& d) { d.version = 2; }), WFileResult::UnsupportedVersion},
-        {"version 0", with([](GwfDescription& d) { d.version = 0; }), WFileResult::UnsupportedVersion},
-        {"header size 95", with([](GwfDescription& d) { d.headerSize = 95; }), WFileResult::BadHeaderSize},
-        {"frame count 0", with([](GwfDescription& d) { d.frameCount = 0; }), WFileResult::NoFrames},
-        {"data kind 3", with([](GwfDescription& d) { d.dataKind = 3; }), WFileResult::BadDataKind},
-        {"data kind -1", with([](GwfDescription& d) { d.dataKind = -1; }), WFileResult::BadDataKind},
-        {"data kind 0", with([](GwfDescription& d) { d.dataKind = 0; }), WFileResult::Ok},
-        // The checks run in a fixed order.
-        {"tag before version", with([](GwfDescription& d) {
-             d.tag = "XXXX";
-             d.version = 2;
-         }),
-         WFileResult::WrongFormat},
-        {"version before header size", with([](GwfDescription& d) {
-             d.version = 2;
-             d.headerSize = 0;
-         }),
-         WFileResult::UnsupportedVersion},
-        {"header size before frame count", with([](GwfDescription& d) {
-             d.headerSize = 100;
-             d.frameCount = 0;
-         }),
-         WFileResult::BadHeaderSize},
-        {"frame count before data kind", with([](GwfDescription& d) {
-             d.frameCount = 0;
-             d.dataKind = 7;
-         }),
-         WFileResult::NoFrames},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(OpenBytes(c.bytes), c.expected);
-        EXPECT_TRUE(m_messages.Empty()) << "no message of the parser's own";
-    }
-}
-
-TEST_F(GeneralWaveFileTest, FileLayerFailuresAreReportedAndGiveOpenFailed) {
-    m_parser = std::make_unique<wf::GeneralWaveFile>(m_messages);
-    EXPECT_EQ(m_parser->Open(m_dir.File("missing.wfr")), WFileResult::OpenFailed);
-    ASSERT_EQ(m_messages.FileFailures().size(), 1u);
-    EXPECT_EQ(m_messages.FileFailures()[0].path, m_dir.File("missing.wfr"));
-    EXPECT_TRUE(m_messages.Boxes().empty());
-}
 
 TEST_F(GeneralWaveFileTest, OriginalDataHasNoFrames) {
     GwfDescription d = Waveform(2, {1400});
@@ -310,41 +248,6 @@ TEST_F(GeneralWaveFileTest, ChannelSettings) {
     EXPECT_FLOAT_EQ(t.scaleRatio, 1.0f) << "scales are not normalised";
 }
 
-// Zero scale fields of a damaged file give scales of 0, never an infinite or NaN scale that would reach the
-// drawing and the measurements.
-TEST_F(GeneralWaveFileTest, ZeroScaleFieldsKeepTheScalesFinite) {
-    // No codes per division: no vertical scale.
-    GwfDescription flat = Waveform(1, {100});
-    flat.vPointsPerDiv = 0;
-    ASSERT_EQ(Open(flat), WFileResult::Ok);
-    WDDocument document = Build();
-    EXPECT_EQ(document.frames.at(0).channels.at(0).Setting().voltsPerCode, 0.0);
-    EXPECT_DOUBLE_EQ(document.frames[0].channels[0].Setting().samplePeriod, 14.0 * 1000000 / 100);
-
-    // One data byte holds no whole sample: there is no sample period.
-    GwfDescription oneByte = Waveform(1, {1});
-    oneByte.frames[0].channels[0].dataLength = 1;
-    std::string bytes = wavegen::GwfBytes(oneByte);
-    bytes.resize(bytes.size() - 1);
-    ASSERT_EQ(OpenBytes(bytes), WFileResult::Ok);
-    document = Build();
-    EXPECT_EQ(document.frames.at(0).channels.at(0).Setting().samplePeriod, 0.0);
-    EXPECT_DOUBLE_EQ(document.frames[0].channels[0].Setting().voltsPerCode, 1000000.0 / 25);
-
-    // An image file without points across the screen: no sample period either, even for a zero time base.
-    GwfDescription image = Image(1);
-    image.hPointsPerDiv = 0;
-    image.frames[0].channels[1].timePerDiv = 0;
-    image.vPointsPerDiv = 0;
-    image.frames[0].channels[1].voltsPerDiv = 0;
-    ASSERT_EQ(Open(image), WFileResult::Ok);
-    document = Build();
-    for (const WDChannel& channel : document.frames.at(0).channels) {
-        EXPECT_EQ(channel.Setting().samplePeriod, 0.0);
-        EXPECT_EQ(channel.Setting().voltsPerCode, 0.0);
-    }
-}
-
 TEST_F(GeneralWaveFileTest, DescribeFrameRows) {
     GwfDescription d = Waveform(2, {1400, 1400});
     d.frames[1].channels[0].index = 2;
@@ -367,13 +270,6 @@ TEST_F(GeneralWaveFileTest, DescribeFrameRows) {
     EXPECT_EQ(rows[5].label, "CH2_Probe polar");
     EXPECT_EQ(rows[5].value, "Normal");
     EXPECT_EQ(rows[6].value, "0.1X");
-
-    // Positions outside the frame table leave the rows as they are.
-    for (int32_t position : {2, -1, 1000}) {
-        std::vector<WFileInfoRow> kept{{"kept", "row"}};
-        m_parser->DescribeFrame(kept, position);
-        ASSERT_EQ(kept.size(), 1u) << position;
-    }
 }
 
 TEST_F(GeneralWaveFileTest, ScreenImageFrames) {
@@ -524,28 +420,6 @@ TEST_F(GeneralWaveFileTest, DamagedFilesStopTheWalk) {
         for (size_t f = 0; f < document.frames.size(); ++f) {
             EXPECT_EQ(Rows(static_cast<int32_t>(f)).size(), 5 * document.frames[f].channels.size());
         }
-    }
-}
-
-TEST_F(GeneralWaveFileTest, ModelNames) {
-    struct Case {
-        const char* what;
-        std::string stored;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {"ASCII", "QSD4417RT", "QSD4417RT"},
-        // Bytes 82.. (divisions) follow the field; a name without NUL must not take them.
-        {"20 bytes without NUL end with the field", "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRST"},
-        {"Windows-1252 decoded to UTF-8", "\xB5Scope \x93X\x94", "\u00b5Scope \u201cX\u201d"},
-        {"empty", "", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        GwfDescription d = Waveform(1, {10});
-        d.model = c.stored;
-        ASSERT_EQ(Open(d), WFileResult::Ok);
-        EXPECT_EQ(m_parser->Info().deviceModel, c.expected);
     }
 }
 
@@ -714,150 +588,6 @@ TEST(GwfDescriptionTest, JsonDescriptionsAndTheirErrors) {
     }
 }
 
-// Loading through the loader: the extension picks this parser, failures give the loader's messages.
-TEST(GeneralWaveFileLoadTest, LoadsByExtensionWithMessages) {
-    SetUiLanguage(kLangEnglish);
-    TempDir dir;
-    RecordingUserMessages messages;
-    LoadedWaveform loaded;
-    const GwfDescription good = Waveform(2, {1400, 1400});
-    for (const char* name : {"a.wf", "b.WFR", "c.Uwr"}) {
-        SCOPED_TRACE(name);
-        ASSERT_TRUE(WriteBytes(dir.File(name), wavegen::GwfBytes(good)));
-        ASSERT_TRUE(LoadFile(loaded, dir.File(name), true, messages));
-        EXPECT_NE(dynamic_cast<wf::GeneralWaveFile*>(loaded.parser.get()), nullptr);
-        ASSERT_EQ(loaded.document.frames.size(), 2u);
-        const WDChannel& channel = loaded.document.frames[1].channels.at(1);
-        EXPECT_EQ(channel.Storage(), WDSampleStorage::Borrow);
-        EXPECT_EQ(CodesOf(channel), good.frames[1].channels[1].codes);
-    }
-    EXPECT_TRUE(messages.Empty());
-
-    auto damaged = [](auto change) {
-        GwfDescription d = Waveform(1, {100});
-        change(d);
-        return wavegen::GwfBytes(d);
-    };
-    struct Case {
-        const char* what;
-        std::string bytes;
-        int messageId; // 0: no message
-    };
-    const Case cases[] = {
-        {"wrong tag", damaged([](GwfDescription& d) { d.tag = "DSOX"; }), 116},
-        {"header only", damaged([](GwfDescription&) {}).substr(0, 96), 10},
-        {"version 2", damaged([](GwfDescription& d) { d.version = 2; }), 0},
-        {"data kind 3", damaged([](GwfDescription& d) { d.dataKind = 3; }), 0},
-        {"header size", damaged([](GwfDescription& d) { d.headerSize = 64; }), 0},
-        {"no frames", damaged([](GwfDescription& d) { d.frameCount = 0; }), 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        messages.Clear();
-        ASSERT_TRUE(WriteBytes(dir.File("bad.wfr"), c.bytes));
-        EXPECT_FALSE(LoadFile(loaded, dir.File("bad.wfr"), false, messages));
-        if (c.messageId == 0) {
-            EXPECT_TRUE(messages.Empty());
-        } else {
-            ASSERT_EQ(messages.Boxes().size(), 1u);
-            EXPECT_EQ(messages.Boxes()[0].text, LoadString(c.messageId));
-            EXPECT_EQ(messages.Boxes()[0].flags & 0xF0u, kMbIconExclamation);
-        }
-        // The previous file stays loaded, its borrowed codes still readable.
-        ASSERT_EQ(loaded.document.frames.size(), 2u);
-        EXPECT_EQ(CodesOf(loaded.document.frames[1].channels.at(1)), good.frames[1].channels[1].codes);
-    }
-}
-
-// What scopeline-cli prints for the file; nothing when it fails or prints no JSON.
-std::optional<nlohmann::json> CliInfo(const std::string& path, const std::string& flags = "") {
-    const RunResult run = RunCommand(Quote(CliPath()) + " info --json --codes " + flags + " " + Quote(path));
-    if (run.status != 0) {
-        return std::nullopt;
-    }
-    nlohmann::json json = nlohmann::json::parse(run.out, nullptr, false);
-    if (json.is_discarded()) {
-        return std::nullopt;
-    }
-    return json;
-}
-
-// Compares what the CLI printed with the description the file was written from.
-void ExpectMatches(const nlohmann::json& json, const GwfDescription& d) {
-    const nlohmann::json& file = json.at("file");
-    EXPECT_EQ(file.at("dataKind").get<int>(), d.dataKind);
-    EXPECT_EQ(file.at("isOriginalData").get<bool>(), d.dataKind == 0);
-    EXPECT_EQ(file.at("frameCount").get<size_t>(), d.frameCount.value_or(d.frames.size()));
-    EXPECT_EQ(file.at("deviceModel").get<std::string>(), d.model);
-    EXPECT_EQ(file.at("hDivisions").get<int>(), d.hDivisions);
-    EXPECT_EQ(file.at("hPointsPerDiv").get<int>(), d.hPointsPerDiv);
-    const nlohmann::json& frames = json.at("frames");
-    ASSERT_EQ(frames.size(), d.dataKind == 0 ? 0u : d.frames.size());
-    for (size_t f = 0; f < frames.size(); ++f) {
-        SCOPED_TRACE(f);
-        const GwfFrame& frame = d.frames[f];
-        EXPECT_EQ(frames[f].at("number").get<int32_t>(), frame.number);
-        const nlohmann::json& channels = frames[f].at("channels");
-        ASSERT_EQ(channels.size(), frame.channels.size());
-        EXPECT_EQ(frames[f].at("rows").size(), 5 * frame.channels.size());
-        for (size_t c = 0; c < channels.size(); ++c) {
-            const GwfChannel& channel = frame.channels[c];
-            EXPECT_EQ(channels[c].at("name").get<std::string>(), "CH" + std::to_string(channel.index + 1));
-            EXPECT_EQ(channels[c].at("voltsPerDiv").get<uint64_t>(), channel.voltsPerDiv);
-            EXPECT_EQ(channels[c].at("timePerDiv").get<uint64_t>(), channel.timePerDiv);
-            EXPECT_EQ(channels[c].at("zeroCode").get<uint16_t>(), channel.zeroCode);
-            EXPECT_EQ(channels[c].at("probeExponent").get<int>(), channel.probeExponent);
-            const std::vector<int16_t> expected =
-                d.dataKind == 2
-                    ? std::vector<int16_t>()
-                    : std::vector<int16_t>(channel.codes.begin(),
-                                           channel.codes.begin() + static_cast<ptrdiff_t>(std::min<size_t>(
-                                                                       channel.codes.size(), 1400)));
-            EXPECT_EQ(channels[c].at("codes").get<std::vector<int16_t>>(), expected);
-        }
-        if (d.dataKind == 2) {
-            EXPECT_EQ(frames[f].at("imageSize").get<uint32_t>(), frame.imageSize);
-            EXPECT_EQ(frames[f].at("imageLength").get<size_t>(), frame.image.size());
-            EXPECT_EQ(frames[f].at("hasPalette").get<bool>(), !frame.palette.empty());
-            EXPECT_EQ(frames[f].at("paletteLength").get<size_t>(), frame.palette.size());
-            EXPECT_EQ(frames[f].at("paletteGroups").get<int>(), frame.paletteGroups);
-            EXPECT_EQ(frames[f].at("paletteFormat").get<int>(), frame.paletteFormat);
-        }
-    }
-}
-
-TEST(GeneralWaveFileCliTest, InfoJsonRoundTrip) {
-    if (ToolsDir().empty()) {
-        GTEST_SKIP() << "SCOPELINE_TOOLS_DIR is not set";
-    }
-    TempDir dir;
-    GwfDescription original = Waveform(2, {1400, 700});
-    original.dataKind = 0;
-    GwfDescription noPalette = Image(2, 1);
-    noPalette.frames[1].palette.clear();
-    struct Case {
-        const char* name;
-        GwfDescription description;
-        const char* flags;
-    };
-    const Case cases[] = {
-        {"kind0.uwr", original, ""},
-        {"kind1.wf", Waveform(3, {1400, 1400}), ""},
-        {"kind1-replay.uwr", Waveform(2, {1400, 500, 2000}, 16), "--replay"},
-        {"kind2.wfr", Image(2, 0), ""},
-        {"kind2-two-byte.WFR", noPalette, "--replay"},
-        {"sample-kind1.uwr", wavegen::SampleGwfWaveformDescription(4), ""},
-        {"sample-kind2.wfr", wavegen::SampleGwfImageDescription(3, "KQM5100RX", 0), ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(WriteBytes(dir.File(c.name), wavegen::GwfBytes(c.description)));
-        const std::optional<nlohmann::json> json = CliInfo(dir.File(c.name), c.flags);
-        ASSERT_TRUE(json.has_value());
-        ExpectMatches(*json, c.description);
-    }
-}
-
 // Files written by the wave generator tool itself, from its samples and from JSON descriptions.
 TEST(GeneralWaveFileCliTest, WaveGeneratorFilesLoad) {
     if (ToolsDir().empty()) {
@@ -896,8 +626,9 @@ TEST(GeneralWaveFileCliTest, WaveGeneratorFilesLoad) {
         }
         const RunResult written = RunCommand(command);
         ASSERT_EQ(written.status, 0) << command << "\n" << written.err;
-        const std::optional<nlohmann::json> json = CliInfo(dir.File(c.name));
-        ASSERT_TRUE(json.has_value());
+        std::string error;
+        const std::optional<nlohmann::json> json = CliInfo(dir.File(c.name), "", error);
+        ASSERT_TRUE(json.has_value()) << error;
         EXPECT_EQ(json->at("file").at("dataKind").get<int>(), c.dataKind);
         ASSERT_EQ(json->at("frames").size(), c.frames);
         for (const auto& frame : json->at("frames")) {
@@ -912,4 +643,174 @@ TEST(GeneralWaveFileCliTest, WaveGeneratorFilesLoad) {
     }
 }
 
+// A waveform file (kind 1) from the settings every family shares.
+std::string GwfFileFor(const FileSettings& settings) {
+    GwfDescription d = Waveform(settings.frames, std::vector<size_t>(static_cast<size_t>(settings.channels)));
+    if (!settings.tag.empty()) {
+        d.tag = settings.tag;
+    }
+    d.model = settings.model;
+    d.vPointsPerDiv = static_cast<uint8_t>(settings.vPointsPerDiv);
+    for (size_t f = 0; f < d.frames.size(); ++f) {
+        for (size_t c = 0; c < d.frames[f].channels.size(); ++c) {
+            GwfChannel& channel = d.frames[f].channels[c];
+            channel.codes = SettingsCodes(static_cast<int>(f), static_cast<int>(c), settings.codes);
+            channel.voltsPerDiv = settings.voltsPerDiv;
+        }
+    }
+    if (settings.headerOnly) {
+        d.frameCount = static_cast<uint16_t>(d.frames.size());
+        d.frames.clear();
+    }
+    return wavegen::GwfBytes(d);
+}
+
+// What the command-line tool prints for a general wave file written from `d` under a name with the extension
+// `fileType`: no frames for original data, five rows per channel, at most 1400 codes per waveform channel and
+// none for screen images, whose frames also give their picture's and colour table's sizes.
+ExpectedInfo GwfExpected(const GwfDescription& d, const std::string& fileType) {
+    ExpectedInfo info;
+    info.fileType = fileType;
+    info.deviceModel = d.model;
+    info.dataKind = d.dataKind;
+    info.isOriginalData = d.dataKind == 0;
+    info.frameCount = d.frameCount.value_or(d.frames.size());
+    info.hDivisions = d.hDivisions;
+    info.hPointsPerDiv = d.hPointsPerDiv;
+    if (d.dataKind == 0) {
+        return info;
+    }
+    for (const GwfFrame& source : d.frames) {
+        ExpectedFrame frame;
+        frame.number = source.number;
+        frame.rowCount = 5 * source.channels.size();
+        for (const GwfChannel& c : source.channels) {
+            ExpectedChannel channel;
+            channel.name = "CH" + std::to_string(c.index + 1);
+            channel.voltsPerDiv = c.voltsPerDiv;
+            channel.timePerDiv = c.timePerDiv;
+            channel.zeroCode = c.zeroCode;
+            channel.probeExponent = c.probeExponent;
+            if (d.dataKind != 2) {
+                channel.codes.assign(c.codes.begin(),
+                                     c.codes.begin() +
+                                         static_cast<ptrdiff_t>(std::min<size_t>(c.codes.size(), 1400)));
+            }
+            frame.channels.push_back(channel);
+        }
+        if (d.dataKind == 2) {
+            frame.image = ExpectedImage{source.imageSize,      source.image.size(),  !source.palette.empty(),
+                                        source.palette.size(), source.paletteGroups, source.paletteFormat};
+        }
+        info.frames.push_back(frame);
+    }
+    return info;
+}
+
+CliCase GwfCliCase(const std::string& fileName, const GwfDescription& d, const std::string& flags) {
+    return {fileName, wavegen::GwfBytes(d), flags, GwfExpected(d, fileName.substr(fileName.rfind('.') + 1))};
+}
+
+ParserFamily MakeGeneralWaveFileFamily() {
+    ParserFamily family;
+    family.name = "GeneralWaveFile";
+    family.extension = "wfr";
+    family.headerSize = 96;
+    family.modelFieldSize = 20;
+    family.makeParser = [](UserMessages& messages) -> std::unique_ptr<WFileParser> {
+        return std::make_unique<wf::GeneralWaveFile>(messages);
+    };
+    family.isItsParser = [](const WFileParser* parser) {
+        return dynamic_cast<const wf::GeneralWaveFile*>(parser) != nullptr;
+    };
+    family.write = GwfFileFor;
+    family.emptyFileResult = WFileResult::DataError;
+    // The header is whole; the walk finds no whole frame block after it and keeps no frame.
+    family.headerAndOneByteResult = WFileResult::Ok;
+    family.wrongTags = {"DSOX"};
+    family.samplePeriod = 14.0 * 1000000 / 100; // 14 divisions of 1 us over 200 data bytes / 2
+    family.modelDecidesDsoType = false;
+    family.describesAnyFrameNumber = false;
+
+    auto with = [](auto change) {
+        GwfDescription d = Waveform(1, {1400});
+        change(d);
+        return wavegen::GwfBytes(d);
+    };
+    family.openCases = {
+        {"valid kind 1", with([](GwfDescription&) {}), WFileResult::Ok},
+        {"version 2", with([](GwfDescription& d) { d.version = 2; }), WFileResult::UnsupportedVersion},
+        {"version 0", with([](GwfDescription& d) { d.version = 0; }), WFileResult::UnsupportedVersion},
+        {"header size 95", with([](GwfDescription& d) { d.headerSize = 95; }), WFileResult::BadHeaderSize},
+        {"header size 64", with([](GwfDescription& d) { d.headerSize = 64; }), WFileResult::BadHeaderSize},
+        {"frame count 0", with([](GwfDescription& d) { d.frameCount = 0; }), WFileResult::NoFrames},
+        {"data kind 3", with([](GwfDescription& d) { d.dataKind = 3; }), WFileResult::BadDataKind},
+        {"data kind -1", with([](GwfDescription& d) { d.dataKind = -1; }), WFileResult::BadDataKind},
+        {"data kind 0", with([](GwfDescription& d) { d.dataKind = 0; }), WFileResult::Ok},
+        // The checks run in a fixed order.
+        {"tag before version", with([](GwfDescription& d) {
+             d.tag = "XXXX";
+             d.version = 2;
+         }),
+         WFileResult::WrongFormat},
+        {"version before header size", with([](GwfDescription& d) {
+             d.version = 2;
+             d.headerSize = 0;
+         }),
+         WFileResult::UnsupportedVersion},
+        {"header size before frame count", with([](GwfDescription& d) {
+             d.headerSize = 100;
+             d.frameCount = 0;
+         }),
+         WFileResult::BadHeaderSize},
+        {"frame count before data kind", with([](GwfDescription& d) {
+             d.frameCount = 0;
+             d.dataKind = 7;
+         }),
+         WFileResult::NoFrames},
+    };
+
+    // One data byte holds no whole sample: there is no sample period.
+    GwfDescription oneByte = Waveform(1, {1});
+    oneByte.frames[0].channels[0].dataLength = 1;
+    std::string oneByteFile = wavegen::GwfBytes(oneByte);
+    oneByteFile.resize(oneByteFile.size() - 1);
+    // An image file without points across the screen: no sample period either, even for a zero time base.
+    GwfDescription image = Image(1);
+    image.hPointsPerDiv = 0;
+    image.frames[0].channels[1].timePerDiv = 0;
+    image.vPointsPerDiv = 0;
+    image.frames[0].channels[1].voltsPerDiv = 0;
+    family.scaleCases = {
+        {"one data byte", oneByteFile, 1000000.0 / 25, 0.0},
+        {"image file without points across the screen", wavegen::GwfBytes(image), 0.0, 0.0},
+    };
+
+    family.recording.frames = 2;
+    family.recording.channels = 2;
+    family.recording.codes = 1400;
+    family.loadNames = {"a.wf", "b.WFR", "c.Uwr"};
+    family.replayStorage = WDSampleStorage::Borrow;
+
+    GwfDescription original = Waveform(2, {1400, 700});
+    original.dataKind = 0;
+    GwfDescription noPalette = Image(2, 1);
+    noPalette.frames[1].palette.clear();
+    family.cliCases = {
+        GwfCliCase("kind0.uwr", original, ""),
+        GwfCliCase("kind1.wf", Waveform(3, {1400, 1400}), ""),
+        GwfCliCase("kind1-replay.uwr", Waveform(2, {1400, 500, 2000}, 16), "--replay"),
+        GwfCliCase("kind2.wfr", Image(2, 0), ""),
+        GwfCliCase("kind2-two-byte.WFR", noPalette, "--replay"),
+        GwfCliCase("sample-kind1.uwr", wavegen::SampleGwfWaveformDescription(4), ""),
+        GwfCliCase("sample-kind2.wfr", wavegen::SampleGwfImageDescription(3, "KQM5100RX", 0), ""),
+    };
+    return family;
+}
+
 } // namespace
+
+const ParserFamily& GeneralWaveFileFamily() {
+    static const ParserFamily family = MakeGeneralWaveFileFamily();
+    return family;
+}

@@ -1,15 +1,16 @@
 #include "formats/RECParse.h"
 
+#include "ParserFamilies.h"
 #include "platform/Language.h"
 #include "platform/UserMessages.h"
 #include "support/ModelReadback.h"
 #include "support/ParserFixture.h"
-#include "support/TempDir.h"
 #include "wavegen/SavWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -135,9 +136,7 @@ TEST_F(RECParseTest, HeaderFlagsAndModelNames) {
         {"7100Z-LAB gets its maker's prefix", "7100Z-LAB", 1, "QSD7100Z-LAB", 1, true},
         {"the prefix rule is case-sensitive", "7100z-lab", 1, "7100z-lab", 1, true},
         {"the 4417 class", "QSD4417RT", 2, "QSD4417RT", 3, false},
-        {"ten characters fill the field without a NUL", "ABCDEFGHIJ", 0, "ABCDEFGHIJ", 1, false},
-        {"Windows-1252 bytes become UTF-8", "\xB5Scope\x80", 1, "\xC2\xB5Scope\xE2\x82\xAC", 1, true},
-        {"an empty name", "", 1, "", 1, true},
+        {"flag 0 is screen data too", "ABCDEFGHIJ", 0, "ABCDEFGHIJ", 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -303,16 +302,6 @@ TEST_F(RECParseTest, DescribeFrameOmitsUnrecordedAndBlanksUnknownCodes) {
     EXPECT_EQ(RowValue(Rows(1), "Trigger mode"), "AUTO");
 }
 
-TEST_F(RECParseTest, DescribeFrameOutsideTheTableLeavesTheRows) {
-    ASSERT_EQ(OpenFile(TwoFrameFile(), "o.sav"), WFileResult::Ok);
-    for (int32_t frame : {2, 100, -1}) {
-        std::vector<WFileInfoRow> rows{{"keep", "me"}};
-        m_parser->DescribeFrame(rows, frame);
-        ASSERT_EQ(rows.size(), 1u) << frame;
-        EXPECT_EQ(rows[0].label, "keep");
-    }
-}
-
 TEST_F(RECParseTest, DescribeFrameSpeaksTheInterfaceLanguage) {
     ASSERT_EQ(OpenFile(TwoFrameFile(), "zh.sav"), WFileResult::Ok);
     SetUiLanguage(kLangChineseSimplified);
@@ -321,43 +310,6 @@ TEST_F(RECParseTest, DescribeFrameSpeaksTheInterfaceLanguage) {
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows[0].label, "获取方式");
     EXPECT_EQ(rows[0].value, "峰值检测");
-}
-
-TEST_F(RECParseTest, BadFilesGiveTheirResults) {
-    const std::string good = wavegen::SavBytes(TwoFrameFile());
-    SavDescription noFrames = TwoFrameFile();
-    noFrames.frames.clear();
-    SavDescription noChannels = TwoFrameFile();
-    noChannels.frames[1].channels.clear();
-    SavDescription hugeCount = TwoFrameFile();
-    hugeCount.frames[0].channels[0].count = 0xFFFFFFFFu; // announces 8 GB of codes in a small file
-    SavDescription moreFrames = TwoFrameFile();
-    moreFrames.frameCount = 3;
-    SavDescription wrongMagic = TwoFrameFile();
-    wrongMagic.magic = 0x55AB;
-
-    const struct {
-        const char* what;
-        std::string bytes;
-        WFileResult expected;
-    } cases[] = {
-        {"empty file", "", WFileResult::WrongFormat},
-        {"one byte", good.substr(0, 1), WFileResult::WrongFormat},
-        {"wrong magic", wavegen::SavBytes(wrongMagic), WFileResult::WrongFormat},
-        {"magic only: the frame count reads 0", good.substr(0, 2), WFileResult::DataError},
-        {"no frames", wavegen::SavBytes(noFrames), WFileResult::DataError},
-        {"a frame without channels", wavegen::SavBytes(noChannels), WFileResult::DataError},
-        {"codes cut short", good.substr(0, good.size() - 1), WFileResult::DataError},
-        {"a count beyond the file", wavegen::SavBytes(hugeCount), WFileResult::DataError},
-        {"a frame header missing", wavegen::SavBytes(moreFrames), WFileResult::DataError},
-        {"the exact file", good, WFileResult::Ok},
-        {"trailing bytes are ignored", good + "xyz", WFileResult::Ok},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(OpenBytes(c.bytes, "bad.sav"), c.expected);
-        EXPECT_TRUE(m_messages.Empty()) << "the parser itself shows nothing";
-    }
 }
 
 TEST_F(RECParseTest, NoFramesKeepsTheDefaultsApartFromTheFileType) {
@@ -412,24 +364,86 @@ TEST_F(RECParseTest, DamagedBytesNeverHarmTheParser) {
     }
 }
 
-TEST_F(RECParseTest, FileLayerFailuresAreReportedOnce) {
-    RECParse parser(m_messages);
-    EXPECT_EQ(parser.Open(m_dir.File("missing.sav")), WFileResult::OpenFailed);
-    ASSERT_EQ(m_messages.FileFailures().size(), 1u);
-    EXPECT_EQ(m_messages.FileFailures()[0].path, m_dir.File("missing.sav"));
-    EXPECT_TRUE(m_messages.Boxes().empty());
-
-    m_messages.Clear();
-    EXPECT_EQ(parser.Open(m_dir.Path()), WFileResult::OpenFailed) << "a folder is not a file";
-    EXPECT_EQ(m_messages.FileFailures().size(), 1u);
+// A SAV file from the settings every family shares.
+std::string SavFileFor(const FileSettings& settings) {
+    SavDescription d;
+    if (!settings.tag.empty()) {
+        const std::string magic = settings.tag + std::string(2, '\0'); // its first two bytes, little-endian
+        d.magic = static_cast<uint16_t>(static_cast<uint8_t>(magic[0]) | static_cast<uint8_t>(magic[1]) << 8);
+    }
+    d.model = settings.model;
+    d.vPointsPerDiv = static_cast<uint16_t>(settings.vPointsPerDiv);
+    for (int f = 0; f < settings.frames; ++f) {
+        SavFrame frame;
+        for (int c = 0; c < settings.channels; ++c) {
+            SavChannel channel = Channel(static_cast<uint8_t>(c), SettingsCodes(f, c, settings.codes));
+            channel.voltsPerDiv = settings.voltsPerDiv;
+            frame.channels.push_back(channel);
+        }
+        d.frames.push_back(frame);
+    }
+    if (settings.headerOnly) {
+        d.frameCount = static_cast<uint16_t>(d.frames.size());
+        d.frames.clear();
+    }
+    return wavegen::SavBytes(d);
 }
 
-TEST_F(RECParseTest, ZeroCodesPerDivisionKeepsVoltagesFinite) {
-    SavDescription d = TwoFrameFile();
-    d.vPointsPerDiv = 0;
-    ASSERT_EQ(OpenFile(d, "flat.sav"), WFileResult::Ok);
-    const WDDocument doc = Build();
-    EXPECT_TRUE(std::isfinite(doc.frames[0].channels[0].Setting().voltsPerCode));
+ParserFamily MakeSavFamily() {
+    ParserFamily family;
+    family.name = "Sav";
+    family.extension = "sav";
+    family.headerSize = 60;
+    family.modelFieldSize = 10;
+    family.makeParser = [](UserMessages& messages) -> std::unique_ptr<WFileParser> {
+        return std::make_unique<RECParse>(messages);
+    };
+    family.isItsParser = [](const WFileParser* parser) {
+        return dynamic_cast<const RECParse*>(parser) != nullptr;
+    };
+    family.write = SavFileFor;
+    family.emptyFileResult = WFileResult::WrongFormat; // the missing magic number reads as 0
+    family.headerAndOneByteResult = WFileResult::DataError;
+    family.wrongTags = {std::string("\xAB\x55", 2)}; // magic 0x55AB
+    family.samplePeriod = 20000000.0;                // the writer's default, stored as is
+    family.modelDecidesDsoType = true;
+    family.describesAnyFrameNumber = false;
+
+    const std::string good = wavegen::SavBytes(TwoFrameFile());
+    SavDescription noFrames = TwoFrameFile();
+    noFrames.frames.clear();
+    SavDescription noChannels = TwoFrameFile();
+    noChannels.frames[1].channels.clear();
+    SavDescription hugeCount = TwoFrameFile();
+    hugeCount.frames[0].channels[0].count = 0xFFFFFFFFu; // announces 8 GB of codes in a small file
+    SavDescription moreFrames = TwoFrameFile();
+    moreFrames.frameCount = 3;
+    family.openCases = {
+        {"one byte", good.substr(0, 1), WFileResult::WrongFormat},
+        {"magic only: the frame count reads 0", good.substr(0, 2), WFileResult::DataError},
+        {"no frames", wavegen::SavBytes(noFrames), WFileResult::DataError},
+        {"a frame without channels", wavegen::SavBytes(noChannels), WFileResult::DataError},
+        {"codes cut short", good.substr(0, good.size() - 1), WFileResult::DataError},
+        {"a count beyond the file", wavegen::SavBytes(hugeCount), WFileResult::DataError},
+        {"a frame header missing", wavegen::SavBytes(moreFrames), WFileResult::DataError},
+        {"the exact file", good, WFileResult::Ok},
+        {"trailing bytes are ignored", good + "xyz", WFileResult::Ok},
+    };
+
+    SavDescription flat = TwoFrameFile();
+    flat.vPointsPerDiv = 0;
+    family.scaleCases = {
+        {"no codes per division, two channels", wavegen::SavBytes(flat), 0.0, 4000.0},
+    };
+
+    family.recording.frames = 2;
+    family.recording.channels = 2;
+    return family;
 }
 
 } // namespace
+
+const ParserFamily& SavFamily() {
+    static const ParserFamily family = MakeSavFamily();
+    return family;
+}
