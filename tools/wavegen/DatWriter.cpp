@@ -1,17 +1,20 @@
 #include "wavegen/DatWriter.h"
 
+#include "wavegen/JsonFields.h"
 #include "wavegen/Signals.h"
 #include "wavegen/WaveGen.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstring>
+#include <utility>
 
 namespace wavegen {
 
 namespace {
 
 constexpr size_t kHeaderSize = 142;
+constexpr size_t kTagSize = 4;
 constexpr size_t kModelSize = 84;
 
 uint32_t FloatBits(float value) {
@@ -24,7 +27,7 @@ uint32_t FloatBits(float value) {
 
 std::string DatBytes(const DatDescription& d) {
     ByteWriter out;
-    out.FixedText(d.tag, 4);
+    out.FixedText(d.tag, kTagSize);
     out.Zeros(2);
     out.I16(d.channelIndex);
     out.I16(d.hDivisions);
@@ -54,42 +57,42 @@ std::string DatBytes(const DatDescription& d) {
     return out.Take();
 }
 
-bool DatFromJson(const nlohmann::json& json, DatDescription& d, std::string& error) {
+bool DatFromJson(const nlohmann::json& json, DatDescription& description, std::string& error) {
     if (!json.is_object()) {
         error = "a DAT description must be a JSON object";
         return false;
     }
-    try {
-        d.tag = json.value("tag", d.tag);
-        d.channelIndex = json.value("channelIndex", d.channelIndex);
-        d.hDivisions = json.value("hDivisions", d.hDivisions);
-        d.vDivisions = json.value("vDivisions", d.vDivisions);
-        d.hPointsPerDiv = json.value("hPointsPerDiv", d.hPointsPerDiv);
-        d.vPointsPerDiv = json.value("vPointsPerDiv", d.vPointsPerDiv);
-        d.voltsPerDiv = json.value("voltsPerDiv", d.voltsPerDiv);
-        d.probeSetting = json.value("probeSetting", d.probeSetting);
-        d.zeroCode = json.value("zeroCode", d.zeroCode);
-        d.polarity = json.value("polarity", d.polarity);
-        d.timePerDiv = json.value("timePerDiv", d.timePerDiv);
-        d.position = json.value("position", d.position);
-        d.lengthFactor = json.value("lengthFactor", d.lengthFactor);
-        d.sampleRateCode = json.value("sampleRateCode", d.sampleRateCode);
-        d.model = json.value("model", d.model);
-        d.oddTrailingByte = json.value("oddTrailingByte", d.oddTrailingByte);
-        if (json.contains("codes")) {
-            d.codes = json.at("codes").get<std::vector<int16_t>>();
-        } else if (json.contains("signal")) {
-            SignalSpec spec;
-            spec.count = 3500;
-            if (!SignalFromJson(json.at("signal"), spec, error)) {
-                return false;
-            }
-            d.codes = Generate(spec);
-        }
-    } catch (const nlohmann::json::exception& e) {
-        error = std::string("bad DAT description: ") + e.what();
+    DatDescription d = description;
+    if (!TextField(json, "tag", kTagSize, d.tag, error) ||
+        !IntField(json, "channelIndex", d.channelIndex, error) ||
+        !IntField(json, "hDivisions", d.hDivisions, error) ||
+        !IntField(json, "vDivisions", d.vDivisions, error) ||
+        !IntField(json, "hPointsPerDiv", d.hPointsPerDiv, error) ||
+        !IntField(json, "vPointsPerDiv", d.vPointsPerDiv, error) ||
+        !IntField(json, "voltsPerDiv", d.voltsPerDiv, error) ||
+        !IntField(json, "probeSetting", d.probeSetting, error) ||
+        !IntField(json, "zeroCode", d.zeroCode, error) || !IntField(json, "polarity", d.polarity, error) ||
+        !IntField(json, "timePerDiv", d.timePerDiv, error) ||
+        !IntField(json, "position", d.position, error) ||
+        !FloatField(json, "lengthFactor", d.lengthFactor, error) ||
+        !IntField(json, "sampleRateCode", d.sampleRateCode, error) ||
+        !TextField(json, "model", kModelSize, d.model, error) ||
+        !BoolField(json, "oddTrailingByte", d.oddTrailingByte, error)) {
         return false;
     }
+    if (json.contains("codes")) {
+        if (!CodesField(json, "codes", d.codes, error)) {
+            return false;
+        }
+    } else if (json.contains("signal")) {
+        SignalSpec spec;
+        spec.count = 3500;
+        if (!SignalFromJson(json.at("signal"), spec, error)) {
+            return false;
+        }
+        d.codes = Generate(spec);
+    }
+    description = std::move(d);
     return true;
 }
 

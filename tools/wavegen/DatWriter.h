@@ -35,7 +35,9 @@ std::string DatBytes(const DatDescription& description);
 
 // Reads a description from JSON. Keys as the fields ("tag", "channelIndex", ..., "model", "codes",
 // "oddTrailingByte"); "signal" (a signal spec, see Signals.h) generates the codes instead of "codes".
-// Missing keys keep their defaults. False with a reason for a value of the wrong type.
+// Missing keys keep the values `description` holds. False with a reason naming the key for a value of the
+// wrong type, one that does not fit its field or a "model" of more than 84 bytes; `description` is then left
+// as it was.
 bool DatFromJson(const nlohmann::json& json, DatDescription& description, std::string& error);
 
 // JSON description to file bytes, for the command-line tool.

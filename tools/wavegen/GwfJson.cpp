@@ -1,23 +1,35 @@
 #include "wavegen/GwfJson.h"
 
+#include "wavegen/JsonFields.h"
 #include "wavegen/ScreenImage.h"
 #include "wavegen/Signals.h"
 
 #include <nlohmann/json.hpp>
 
-#include <optional>
+#include <limits>
+#include <utility>
 #include <vector>
 
 namespace wavegen {
 
 namespace {
 
+constexpr size_t kTagBytes = 4;
+constexpr size_t kModelBytes = 20;
+constexpr uint32_t kMaxRepeat = 65535; // copies of one described frame
+constexpr size_t kMaxFrames = 65535;   // the file header counts frames in 16 bits
+constexpr size_t kMaxChannels = 255;   // the frame header counts channels in one byte
+constexpr int kMaxSkipRows = 65535;    // rows above the display; keeps a picture's size well within 32 bits
+constexpr uint8_t kMaxBank = 3;        // the pixel's two bank bits
+constexpr uint8_t kMaxEntry = 63;      // the pixel's six colour entry bits
+
 // Codes from "codes" or "signal" (a signal spec, advanced to the given copy of a repeated frame).
 bool CodesFromJson(const nlohmann::json& json, int copy, double phaseStep, std::vector<int16_t>& codes,
                    std::string& error) {
     if (json.contains("codes")) {
-        codes = json.at("codes").get<std::vector<int16_t>>();
-    } else if (json.contains("signal")) {
+        return CodesField(json, "codes", codes, error);
+    }
+    if (json.contains("signal")) {
         SignalSpec spec;
         spec.count = 1400;
         if (!SignalFromJson(json.at("signal"), spec, error)) {
@@ -30,50 +42,79 @@ bool CodesFromJson(const nlohmann::json& json, int copy, double phaseStep, std::
     return true;
 }
 
-std::string BytesFromJson(const nlohmann::json& json) {
-    std::string bytes;
-    for (const auto& value : json) {
-        bytes += static_cast<char>(value.get<uint8_t>());
-    }
-    return bytes;
-}
-
-template <typename T>
-void OptionalFromJson(const nlohmann::json& json, const char* key, std::optional<T>& out) {
-    if (json.contains(key)) {
-        out = json.at(key).get<T>();
-    }
-}
-
 bool ChannelFromJson(const nlohmann::json& json, int copy, double phaseStep, GwfChannel& c,
                      std::string& error) {
-    c.tag = json.value("tag", c.tag);
-    c.headerLength = json.value("headerLength", c.headerLength);
-    OptionalFromJson(json, "headerLengthField", c.headerLengthField);
-    OptionalFromJson(json, "dataLength", c.dataLength);
-    c.index = json.value("index", c.index);
-    c.probeExponent = json.value("probeExponent", c.probeExponent);
-    c.polarity = json.value("polarity", c.polarity);
-    c.zeroCode = json.value("zeroCode", c.zeroCode);
-    c.position = json.value("position", c.position);
-    c.voltsPerDiv = json.value("voltsPerDiv", c.voltsPerDiv);
-    c.timePerDiv = json.value("timePerDiv", c.timePerDiv);
-    return CodesFromJson(json, copy, phaseStep, c.codes, error);
+    if (!json.is_object()) {
+        error = "\"channels\" must hold JSON objects";
+        return false;
+    }
+    return TextField(json, "tag", kTagBytes, c.tag, error) &&
+           IntField(json, "headerLength", c.headerLength, error) &&
+           OptionalIntField(json, "headerLengthField", c.headerLengthField, error) &&
+           OptionalIntField(json, "dataLength", c.dataLength, error) &&
+           IntField(json, "index", c.index, error) &&
+           IntField(json, "probeExponent", c.probeExponent, error) &&
+           IntField(json, "polarity", c.polarity, error) && IntField(json, "zeroCode", c.zeroCode, error) &&
+           IntField(json, "position", c.position, error) &&
+           IntField(json, "voltsPerDiv", c.voltsPerDiv, error) &&
+           IntField(json, "timePerDiv", c.timePerDiv, error) &&
+           CodesFromJson(json, copy, phaseStep, c.codes, error);
+}
+
+// Draws and codes the picture "screen" describes into the frame.
+bool ScreenFromJson(const nlohmann::json& screen, int copy, double phaseStep, GwfFrame& f,
+                    std::string& error) {
+    int skipRows = kScreenSkipRows;
+    bool grid = false;
+    const nlohmann::json* tracesJson = nullptr;
+    if (!IntFieldIn(screen, "skipRows", 0, kMaxSkipRows, skipRows, error) ||
+        !BoolField(screen, "grid", grid, error) || !ArrayField(screen, "traces", tracesJson, error)) {
+        return false;
+    }
+    std::vector<ScreenTrace> traces;
+    if (tracesJson != nullptr) {
+        for (const auto& traceJson : *tracesJson) {
+            if (!traceJson.is_object()) {
+                error = "\"traces\" must hold JSON objects";
+                return false;
+            }
+            ScreenTrace trace;
+            trace.bank = static_cast<uint8_t>(traces.size() & 3);
+            if (!IntFieldIn<uint8_t>(traceJson, "bank", 0, kMaxBank, trace.bank, error) ||
+                !IntFieldIn<uint8_t>(traceJson, "entry", 0, kMaxEntry, trace.entry, error) ||
+                !CodesFromJson(traceJson, copy, phaseStep, trace.codes, error)) {
+                return false;
+            }
+            traces.push_back(trace);
+        }
+    }
+    SetScreenImage(f, traces, skipRows, grid, f.paletteFormat);
+    return true;
 }
 
 bool FrameFromJson(const nlohmann::json& json, int copy, GwfFrame& f, std::string& error) {
-    const double phaseStep = json.value("phaseStep", 0.0);
-    f.tag = json.value("tag", f.tag);
-    f.headerLength = json.value("headerLength", f.headerLength);
-    OptionalFromJson(json, "headerLengthField", f.headerLengthField);
-    OptionalFromJson(json, "channelCount", f.channelCount);
-    if (json.contains("number")) {
-        f.number = json.at("number").get<int32_t>() + copy;
+    double phaseStep = 0.0;
+    int32_t number = 0;
+    const nlohmann::json* channels = nullptr;
+    const nlohmann::json* screen = nullptr;
+    if (!NumberField(json, "phaseStep", phaseStep, error) ||
+        !TextField(json, "tag", kTagBytes, f.tag, error) ||
+        !IntField(json, "headerLength", f.headerLength, error) ||
+        !OptionalIntField(json, "headerLengthField", f.headerLengthField, error) ||
+        !OptionalIntField(json, "channelCount", f.channelCount, error) ||
+        !IntField(json, "number", number, error) ||
+        !IntField(json, "paletteGroups", f.paletteGroups, error) ||
+        !IntField(json, "paletteFormat", f.paletteFormat, error) ||
+        !ArrayField(json, "channels", channels, error, kMaxChannels) ||
+        !ObjectField(json, "screen", screen, error)) {
+        return false;
     }
-    f.paletteGroups = json.value("paletteGroups", f.paletteGroups);
-    f.paletteFormat = json.value("paletteFormat", f.paletteFormat);
-    if (json.contains("channels")) {
-        for (const auto& channelJson : json.at("channels")) {
+    if (json.contains("number")) {
+        // The caller has checked that the number of the last copy fits.
+        f.number = static_cast<int32_t>(static_cast<int64_t>(number) + copy);
+    }
+    if (channels != nullptr) {
+        for (const auto& channelJson : *channels) {
             GwfChannel channel;
             channel.index = static_cast<int8_t>(f.channels.size());
             if (!ChannelFromJson(channelJson, copy, phaseStep, channel, error)) {
@@ -82,79 +123,95 @@ bool FrameFromJson(const nlohmann::json& json, int copy, GwfFrame& f, std::strin
             f.channels.push_back(channel);
         }
     }
-    if (json.contains("screen")) {
-        const nlohmann::json& screen = json.at("screen");
-        std::vector<ScreenTrace> traces;
-        if (screen.contains("traces")) {
-            for (const auto& traceJson : screen.at("traces")) {
-                ScreenTrace trace;
-                trace.bank = static_cast<uint8_t>(traces.size() & 3);
-                trace.bank = traceJson.value("bank", trace.bank);
-                trace.entry = traceJson.value("entry", trace.entry);
-                if (!CodesFromJson(traceJson, copy, phaseStep, trace.codes, error)) {
-                    return false;
-                }
-                traces.push_back(trace);
-            }
+    // "palette" is false (no colour table with a drawn picture), true (the drawn picture's table) or the
+    // table's bytes.
+    const auto palette = json.find("palette");
+    if (palette != json.end() && !palette->is_boolean() && !palette->is_array()) {
+        error = "\"palette\" must be true, false or an array of integers from 0 to 255";
+        return false;
+    }
+    if (screen != nullptr) {
+        if (!ScreenFromJson(*screen, copy, phaseStep, f, error)) {
+            return false;
         }
-        SetScreenImage(f, traces, screen.value("skipRows", kScreenSkipRows), screen.value("grid", false),
-                       f.paletteFormat);
-        if (!json.value("palette", true)) {
+        if (palette != json.end() && palette->is_boolean() && !palette->get<bool>()) {
             f.palette.clear();
         }
     }
-    if (json.contains("image")) {
-        f.image = BytesFromJson(json.at("image"));
+    if (!ByteArrayField(json, "image", f.image, error) ||
+        (palette != json.end() && palette->is_array() &&
+         !ByteArrayField(json, "palette", f.palette, error)) ||
+        !IntField(json, "imageSize", f.imageSize, error) ||
+        !OptionalIntField(json, "imageOffset", f.imageOffset, error) ||
+        !OptionalIntField(json, "imageLength", f.imageLength, error) ||
+        !OptionalIntField(json, "paletteOffset", f.paletteOffset, error) ||
+        !OptionalIntField(json, "paletteLength", f.paletteLength, error)) {
+        return false;
     }
-    if (json.contains("palette") && json.at("palette").is_array()) {
-        f.palette = BytesFromJson(json.at("palette"));
+    return true;
+}
+
+// Appends the copies of one described frame.
+bool FramesFromJson(const nlohmann::json& json, std::vector<GwfFrame>& frames, std::string& error) {
+    if (!json.is_object()) {
+        error = "\"frames\" must hold JSON objects";
+        return false;
     }
-    f.imageSize = json.value("imageSize", f.imageSize);
-    OptionalFromJson(json, "imageOffset", f.imageOffset);
-    OptionalFromJson(json, "imageLength", f.imageLength);
-    OptionalFromJson(json, "paletteOffset", f.paletteOffset);
-    OptionalFromJson(json, "paletteLength", f.paletteLength);
+    uint32_t repeat = 1;
+    int32_t number = 0;
+    if (!IntFieldIn<uint32_t>(json, "repeat", 1, kMaxRepeat, repeat, error) ||
+        !IntField(json, "number", number, error)) {
+        return false;
+    }
+    if (frames.size() + repeat > kMaxFrames) {
+        error = "\"frames\" describe more than 65535 frames, \"repeat\" counted";
+        return false;
+    }
+    if (json.contains("number") &&
+        static_cast<int64_t>(number) + repeat - 1 > std::numeric_limits<int32_t>::max()) {
+        error = "\"number\" of the last copy of a repeated frame must fit its field, up to 2147483647";
+        return false;
+    }
+    for (uint32_t copy = 0; copy < repeat; ++copy) {
+        GwfFrame frame;
+        frame.number = static_cast<int32_t>(frames.size());
+        if (!FrameFromJson(json, static_cast<int>(copy), frame, error)) {
+            return false;
+        }
+        frames.push_back(std::move(frame));
+    }
     return true;
 }
 
 } // namespace
 
-bool GwfFromJson(const nlohmann::json& json, GwfDescription& d, std::string& error) {
+bool GwfFromJson(const nlohmann::json& json, GwfDescription& description, std::string& error) {
     if (!json.is_object()) {
         error = "a general wave file description must be a JSON object";
         return false;
     }
-    try {
-        d.tag = json.value("tag", d.tag);
-        d.headerSize = json.value("headerSize", d.headerSize);
-        OptionalFromJson(json, "frameCount", d.frameCount);
-        d.version = json.value("version", d.version);
-        d.dataKind = json.value("dataKind", d.dataKind);
-        d.model = json.value("model", d.model);
-        d.hDivisions = json.value("hDivisions", d.hDivisions);
-        d.vDivisions = json.value("vDivisions", d.vDivisions);
-        d.hPointsPerDiv = json.value("hPointsPerDiv", d.hPointsPerDiv);
-        d.vPointsPerDiv = json.value("vPointsPerDiv", d.vPointsPerDiv);
-        if (json.contains("trailer")) {
-            d.trailer = BytesFromJson(json.at("trailer"));
-        }
-        if (json.contains("frames")) {
-            for (const auto& frameJson : json.at("frames")) {
-                const int repeat = frameJson.value("repeat", 1);
-                for (int copy = 0; copy < repeat; ++copy) {
-                    GwfFrame frame;
-                    frame.number = static_cast<int32_t>(d.frames.size());
-                    if (!FrameFromJson(frameJson, copy, frame, error)) {
-                        return false;
-                    }
-                    d.frames.push_back(frame);
-                }
-            }
-        }
-    } catch (const nlohmann::json::exception& e) {
-        error = std::string("bad general wave file description: ") + e.what();
+    GwfDescription d = description;
+    const nlohmann::json* frames = nullptr;
+    if (!TextField(json, "tag", kTagBytes, d.tag, error) ||
+        !IntField(json, "headerSize", d.headerSize, error) ||
+        !OptionalIntField(json, "frameCount", d.frameCount, error) ||
+        !IntField(json, "version", d.version, error) || !IntField(json, "dataKind", d.dataKind, error) ||
+        !TextField(json, "model", kModelBytes, d.model, error) ||
+        !IntField(json, "hDivisions", d.hDivisions, error) ||
+        !IntField(json, "vDivisions", d.vDivisions, error) ||
+        !IntField(json, "hPointsPerDiv", d.hPointsPerDiv, error) ||
+        !IntField(json, "vPointsPerDiv", d.vPointsPerDiv, error) ||
+        !ByteArrayField(json, "trailer", d.trailer, error) || !ArrayField(json, "frames", frames, error)) {
         return false;
     }
+    if (frames != nullptr) {
+        for (const auto& frameJson : *frames) {
+            if (!FramesFromJson(frameJson, d.frames, error)) {
+                return false;
+            }
+        }
+    }
+    description = std::move(d);
     return true;
 }
 

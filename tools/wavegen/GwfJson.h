@@ -17,8 +17,12 @@ namespace wavegen {
 // "palette" as arrays of byte values. A channel takes its fields ("tag", "headerLength", "headerLengthField",
 // "dataLength", "index", "probeExponent", "polarity", "zeroCode", "position", "voltsPerDiv", "timePerDiv")
 // and "codes" or "signal". A frame with "repeat": N is written N times, numbered on from its "number", its
-// signals advancing by "phaseStep" radians per copy. Missing keys keep their defaults; frames are numbered
-// from 0 in file order.
+// signals advancing by "phaseStep" radians per copy. Missing keys keep the values `description` holds; frames
+// are numbered from 0 in file order.
+//
+// Every integer must fit its field; beyond that "repeat" is 1..65535, a file holds at most 65535 frames and
+// a frame 255 channels, "skipRows" is 0..65535, a trace's "bank" 0..3 and "entry" 0..63, tags hold at most 4
+// bytes and "model" 20. False with a reason naming the key otherwise; `description` is then left as it was.
 bool GwfFromJson(const nlohmann::json& json, GwfDescription& description, std::string& error);
 
 // GwfFromJson followed by GwfBytes, for the command-line tool's format table.

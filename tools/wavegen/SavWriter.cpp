@@ -1,18 +1,18 @@
 #include "wavegen/SavWriter.h"
 
+#include "wavegen/JsonFields.h"
 #include "wavegen/Signals.h"
 #include "wavegen/WaveGen.h"
 
 #include <nlohmann/json.hpp>
-
-#include <limits>
-#include <type_traits>
 
 namespace wavegen {
 
 namespace {
 
 constexpr size_t kModelFieldBytes = 10;
+constexpr uint32_t kMaxRepeat = 65535; // copies of one described frame
+constexpr size_t kMaxFrames = 65535;   // the file header counts frames in 16 bits
 
 void WriteFileHeader(ByteWriter& out, const SavDescription& d) {
     out.U16(d.magic);
@@ -70,57 +70,12 @@ void WriteChannel(ByteWriter& out, const SavChannel& c) {
     }
 }
 
-// Reads an optional integer field, checking that it fits the destination type.
-template <typename T>
-bool IntField(const nlohmann::json& object, const char* key, T& out, std::string& error) {
-    static_assert(std::is_integral<T>::value, "integer fields only");
-    const auto it = object.find(key);
-    if (it == object.end()) {
-        return true;
-    }
-    bool fits = false;
-    if (it->is_number_unsigned()) {
-        const uint64_t v = it->template get<uint64_t>();
-        fits = v <= static_cast<uint64_t>(std::numeric_limits<T>::max());
-        if (fits) {
-            out = static_cast<T>(v);
-        }
-    } else if (it->is_number_integer()) {
-        const int64_t v = it->template get<int64_t>();
-        fits = std::is_signed<T>::value ? v >= static_cast<int64_t>(std::numeric_limits<T>::min()) &&
-                                              v <= static_cast<int64_t>(std::numeric_limits<T>::max())
-                                        : v >= 0 && static_cast<uint64_t>(v) <=
-                                                        static_cast<uint64_t>(std::numeric_limits<T>::max());
-        if (fits) {
-            out = static_cast<T>(v);
-        }
-    }
-    if (!fits) {
-        error = std::string("\"") + key + "\" must be an integer that fits its field";
-    }
-    return fits;
-}
-
-template <typename T>
-bool OptionalIntField(const nlohmann::json& object, const char* key, std::optional<T>& out,
-                      std::string& error) {
-    if (!object.contains(key)) {
-        return true;
-    }
-    T value{};
-    if (!IntField(object, key, value, error)) {
-        return false;
-    }
-    out = value;
-    return true;
-}
-
 // Reads one channel; a "signal" instead of "codes" is returned in `signal` with `hasSignal` set, to be
 // generated once per written copy of the frame.
 bool ChannelFromJson(const nlohmann::json& json, SavChannel& channel, SignalSpec& signal, bool& hasSignal,
                      std::string& error) {
     if (!json.is_object()) {
-        error = "a channel must be a JSON object";
+        error = "\"channels\" must hold JSON objects";
         return false;
     }
     if (!IntField(json, "index", channel.index, error) ||
@@ -138,17 +93,8 @@ bool ChannelFromJson(const nlohmann::json& json, SavChannel& channel, SignalSpec
     }
     hasSignal = false;
     if (json.contains("codes")) {
-        const nlohmann::json& codes = json.at("codes");
-        if (!codes.is_array()) {
-            error = "\"codes\" must be an array of integers";
+        if (!CodesField(json, "codes", channel.codes, error)) {
             return false;
-        }
-        for (const nlohmann::json& code : codes) {
-            if (!code.is_number_integer() || code.get<int64_t>() < -32768 || code.get<int64_t>() > 32767) {
-                error = "\"codes\" must hold integers from -32768 to 32767";
-                return false;
-            }
-            channel.codes.push_back(static_cast<int16_t>(code.get<int64_t>()));
         }
     } else if (json.contains("signal")) {
         if (!SignalFromJson(json.at("signal"), signal, error)) {
@@ -161,7 +107,7 @@ bool ChannelFromJson(const nlohmann::json& json, SavChannel& channel, SignalSpec
 
 bool FrameFromJson(const nlohmann::json& json, std::vector<SavFrame>& frames, std::string& error) {
     if (!json.is_object()) {
-        error = "a frame must be a JSON object";
+        error = "\"frames\" must hold JSON objects";
         return false;
     }
     SavFrame frame;
@@ -179,18 +125,12 @@ bool FrameFromJson(const nlohmann::json& json, std::vector<SavFrame>& frames, st
         !IntField(json, "videoSync", frame.videoSync, error) ||
         !IntField(json, "triggerVoltage", frame.triggerVoltage, error) ||
         !OptionalIntField(json, "channelCount", frame.channelCount, error) ||
-        !IntField(json, "repeat", repeat, error)) {
+        !IntFieldIn<uint32_t>(json, "repeat", 1, kMaxRepeat, repeat, error) ||
+        !NumberField(json, "phaseStep", phaseStep, error)) {
         return false;
     }
-    if (json.contains("phaseStep")) {
-        if (!json.at("phaseStep").is_number()) {
-            error = "\"phaseStep\" must be a number";
-            return false;
-        }
-        phaseStep = json.at("phaseStep").get<double>();
-    }
-    if (repeat == 0 || repeat > 65535) {
-        error = "\"repeat\" must be from 1 to 65535";
+    if (frames.size() + repeat > kMaxFrames) {
+        error = "\"frames\" describe more than 65535 frames, \"repeat\" counted";
         return false;
     }
     const nlohmann::json channels = json.value("channels", nlohmann::json::array());
@@ -313,18 +253,8 @@ bool SavFromJson(const nlohmann::json& json, SavDescription& description, std::s
         return false;
     }
     SavDescription d;
-    if (json.contains("model")) {
-        if (!json.at("model").is_string()) {
-            error = "\"model\" must be a string";
-            return false;
-        }
-        d.model = json.at("model").get<std::string>();
-        if (d.model.size() > kModelFieldBytes) {
-            error = "\"model\" holds at most 10 bytes";
-            return false;
-        }
-    }
-    if (!IntField(json, "magic", d.magic, error) ||
+    if (!TextField(json, "model", kModelFieldBytes, d.model, error) ||
+        !IntField(json, "magic", d.magic, error) ||
         !IntField(json, "hPointsPerDiv", d.hPointsPerDiv, error) ||
         !IntField(json, "vPointsPerDiv", d.vPointsPerDiv, error) ||
         !IntField(json, "hDivisions", d.hDivisions, error) ||
@@ -344,8 +274,8 @@ bool SavFromJson(const nlohmann::json& json, SavDescription& description, std::s
             return false;
         }
     }
-    if (d.frames.size() > 65535) {
-        error = "a file holds at most 65535 frames";
+    if (d.frames.size() > kMaxFrames) {
+        error = "\"frames\" describe more than 65535 frames, \"repeat\" counted";
         return false;
     }
     description = std::move(d);

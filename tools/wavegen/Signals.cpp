@@ -1,5 +1,7 @@
 #include "wavegen/Signals.h"
 
+#include "wavegen/JsonFields.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -85,37 +87,38 @@ std::vector<std::vector<int16_t>> GenerateFrames(const SignalSpec& spec, uint32_
 
 bool SignalFromJson(const nlohmann::json& json, SignalSpec& spec, std::string& error) {
     if (!json.is_object()) {
-        error = "a signal must be a JSON object";
+        error = "\"signal\" must be a JSON object";
         return false;
     }
-    try {
-        if (json.contains("shape")) {
-            const std::string shape = json.at("shape").get<std::string>();
-            if (shape == "sine") {
-                spec.shape = Shape::Sine;
-            } else if (shape == "square") {
-                spec.shape = Shape::Square;
-            } else if (shape == "pulse") {
-                spec.shape = Shape::Pulse;
-            } else if (shape == "noise") {
-                spec.shape = Shape::Noise;
-            } else {
-                error = "unknown signal shape \"" + shape + "\"";
-                return false;
-            }
+    SignalSpec read = spec;
+    const auto shape = json.find("shape");
+    if (shape != json.end()) {
+        if (!shape->is_string()) {
+            error = "\"shape\" must be a string";
+            return false;
         }
-        spec.count = json.value("count", spec.count);
-        spec.periods = json.value("periods", spec.periods);
-        spec.amplitude = json.value("amplitude", spec.amplitude);
-        spec.offset = json.value("offset", spec.offset);
-        spec.phase = json.value("phase", spec.phase);
-        spec.duty = json.value("duty", spec.duty);
-        spec.seed = json.value("seed", spec.seed);
-        spec.avoidEndMarkers = json.value("avoidEndMarkers", spec.avoidEndMarkers);
-    } catch (const nlohmann::json::exception& e) {
-        error = std::string("bad signal: ") + e.what();
+        const std::string& name = shape->get_ref<const std::string&>();
+        if (name == "sine") {
+            read.shape = Shape::Sine;
+        } else if (name == "square") {
+            read.shape = Shape::Square;
+        } else if (name == "pulse") {
+            read.shape = Shape::Pulse;
+        } else if (name == "noise") {
+            read.shape = Shape::Noise;
+        } else {
+            error = "\"shape\" must be sine, square, pulse or noise, not \"" + name + "\"";
+            return false;
+        }
+    }
+    if (!IntField(json, "count", read.count, error) || !NumberField(json, "periods", read.periods, error) ||
+        !NumberField(json, "amplitude", read.amplitude, error) ||
+        !NumberField(json, "offset", read.offset, error) || !NumberField(json, "phase", read.phase, error) ||
+        !NumberField(json, "duty", read.duty, error) || !IntField(json, "seed", read.seed, error) ||
+        !BoolField(json, "avoidEndMarkers", read.avoidEndMarkers, error)) {
         return false;
     }
+    spec = read;
     return true;
 }
 

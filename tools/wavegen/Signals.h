@@ -40,7 +40,8 @@ std::vector<std::vector<int16_t>> GenerateFrames(const SignalSpec& spec, uint32_
 
 // Reads a spec from JSON: {"shape": "sine"|"square"|"pulse"|"noise", "count", "periods", "amplitude",
 // "offset", "phase", "duty", "seed", "avoidEndMarkers"}; missing keys keep their defaults. False with a
-// reason for an unknown shape or a value of the wrong type.
+// reason naming the key for an unknown shape, a value of the wrong type or one that does not fit its field
+// ("count" and "seed" are 32-bit unsigned); `spec` is then left as it was.
 bool SignalFromJson(const nlohmann::json& json, SignalSpec& spec, std::string& error);
 
 } // namespace wavegen
