@@ -97,8 +97,18 @@ bool LoadFile(LoadedWaveform& loaded, const std::string& path, bool asReplay, Us
     case WFileResult::DataError:
         ShowMessageId(messages, kDataErrorMessage, std::nullopt, kMbOk | kMbIconExclamation);
         return false;
-    default:
-        return false; // the file layer has reported OpenFailed; the other results have no message
+    case WFileResult::UnsupportedVersion:
+    case WFileResult::BadDataKind:
+    case WFileResult::BadHeaderSize:
+    case WFileResult::NoFrames:
+        // A general wave file the program cannot show: said as an incorrect file, with what is wrong with
+        // it, so that opening it never fails without a word.
+        ShowMessage(messages,
+                    LoadString(kIncorrectFileMessage) + "\n" + LoadFailureText(LoadFailure{false, result}),
+                    std::nullopt, kMbOk | kMbIconExclamation);
+        return false;
+    case WFileResult::OpenFailed:
+        return false; // the file layer has reported it, naming the file and the system's reason
     }
     WDDocument document;
     parser->BuildFrames(document, asReplay ? WDSampleStorage::Borrow : WDSampleStorage::Copy);

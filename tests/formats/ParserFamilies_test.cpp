@@ -209,14 +209,24 @@ class FamilyLoadTest : public ::testing::TestWithParam<const ParserFamily*> {};
 
 // The message box LoadFile shows when the parser's Open fails with `result`: 116 for a wrong format, 10 for a
 // data error, none for the other results (0).
-int LoadMessageFor(WFileResult result) {
+// The message box the loader shows for a file that fails to open ("" for none: the file layer reports its
+// own failures). A general wave file the program cannot show says what is wrong with it.
+std::string LoadMessageFor(WFileResult result) {
     switch (result) {
     case WFileResult::WrongFormat:
-        return 116;
+        return "Incorrect file!";
     case WFileResult::DataError:
-        return 10;
+        return "Waveform data is error!";
+    case WFileResult::UnsupportedVersion:
+        return "Incorrect file!\nunsupported format version";
+    case WFileResult::BadDataKind:
+        return "Incorrect file!\nunknown data kind";
+    case WFileResult::BadHeaderSize:
+        return "Incorrect file!\nbad header size";
+    case WFileResult::NoFrames:
+        return "Incorrect file!\nthe file holds no frames";
     default:
-        return 0;
+        return "";
     }
 }
 
@@ -258,12 +268,12 @@ TEST_P(FamilyLoadTest, LoadsByExtensionWithMessages) {
         messages.Clear();
         ASSERT_TRUE(WriteBytes(bad, c.bytes));
         EXPECT_FALSE(LoadFile(loaded, bad, false, messages));
-        const int messageId = LoadMessageFor(c.expected);
-        if (messageId == 0) {
+        const std::string message = LoadMessageFor(c.expected);
+        if (message.empty()) {
             EXPECT_TRUE(messages.Empty());
         } else {
             ASSERT_EQ(messages.Boxes().size(), 1u);
-            EXPECT_EQ(messages.Boxes()[0].text, LoadString(messageId));
+            EXPECT_EQ(messages.Boxes()[0].text, message);
             EXPECT_EQ(messages.Boxes()[0].flags & 0xF0u, kMbIconExclamation);
         }
         // The previous file stays loaded, its codes (borrowed ones too) still readable.

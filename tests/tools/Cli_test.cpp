@@ -1,5 +1,6 @@
 #include "support/TempDir.h"
 #include "support/ToolRunner.h"
+#include "wavegen/GwfWriter.h"
 #include "wavegen/SavWriter.h"
 
 #include <gtest/gtest.h>
@@ -263,26 +264,37 @@ TEST_F(CliTest, TextOutputAndChineseTexts) {
 }
 
 TEST_F(CliTest, FilesThatFailToLoadReportOnStandardError) {
+    // Each failure names the file and says why, once, and nothing goes to standard output.
     wavegen::SavDescription wrong = FullDescription();
     wrong.magic = 0;
     wavegen::SavDescription empty = FullDescription();
     empty.frames.clear();
+    wavegen::GwfDescription version2;
+    version2.version = 2;
+    version2.frames.resize(1);
+    version2.frames[0].channels.resize(1);
+    version2.frames[0].channels[0].codes = {100, 120, 140};
+    const std::string version2Path = m_dir.File("version2.wf");
+    ASSERT_TRUE(WriteBytes(version2Path, wavegen::GwfBytes(version2)));
     const struct {
         const char* what;
         std::string path;
-        const char* message;
+        const char* reason;
     } cases[] = {
-        {"wrong magic", WriteFile("wrong.sav", wrong), "Incorrect file!"},
-        {"no frames", WriteFile("empty.sav", empty), "Waveform data is error!"},
-        {"missing file", m_dir.File("missing.sav"), "missing.sav"},
-        {"unknown extension", WriteFile("wave.txt", FullDescription()), "wave.txt"},
+        {"wrong magic", WriteFile("wrong.sav", wrong), "not a file of this format"},
+        {"no frames", WriteFile("empty.sav", empty), "damaged or truncated data"},
+        {"unsupported version", version2Path, "unsupported format version"},
+        {"missing file", m_dir.File("missing.sav"), "No such file or directory"},
+        {"unknown extension", WriteFile("wave.txt", FullDescription()), "unsupported file extension"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const RunResult run = Info(c.path, "--json");
         EXPECT_NE(run.status, 0);
         EXPECT_TRUE(run.out.empty()) << run.out;
-        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.path), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find(c.reason), run.err.rfind(c.reason)) << "said once: " << run.err;
     }
 }
 

@@ -8,14 +8,12 @@
 
 namespace {
 
-// Forwards to another UserMessages and remembers whether anything was reported.
-class ReportWatcher : public UserMessages {
+// Forwards the file layer's reports (they name the file and the system's reason) to another UserMessages and
+// keeps the loader's message boxes back: the tool says itself which file failed and why.
+class FileErrorsOnly : public UserMessages {
 public:
-    explicit ReportWatcher(UserMessages& target) : m_target(target) {}
-    int Show(const MessageBoxRequest& request) override {
-        m_reported = true;
-        return m_target.Show(request);
-    }
+    explicit FileErrorsOnly(UserMessages& target) : m_target(target) {}
+    int Show(const MessageBoxRequest& /*request*/) override { return 0; }
     void FileError(FileOperation operation, const std::string& path, const std::string& reason) override {
         m_reported = true;
         m_target.FileError(operation, path, reason);
@@ -149,12 +147,12 @@ nlohmann::ordered_json InfoJson(const LoadedWaveform& loaded, const std::string&
 }
 
 int RunInfo(const InfoOptions& options, std::ostream& out, UserMessages& messages) {
-    ReportWatcher watcher(messages);
+    FileErrorsOnly fileErrors(messages);
     LoadedWaveform loaded;
-    if (!LoadFile(loaded, options.path, options.replay, watcher)) {
-        if (!watcher.Reported()) {
-            // The loader is silent about extensions it has no parser for.
-            ShowMessage(messages, "\"" + options.path + "\": " + LoadString(116), std::nullopt,
+    LoadFailure failure;
+    if (!LoadFile(loaded, options.path, options.replay, fileErrors, &failure)) {
+        if (!fileErrors.Reported()) {
+            ShowMessage(messages, "\"" + options.path + "\": " + LoadFailureText(failure), std::nullopt,
                         kMbOk | kMbIconExclamation);
         }
         return 1;
