@@ -34,7 +34,14 @@ TraceValues PositionalSystemByPhysicalData::Values() const {
     if (m_zeroValues) {
         return TraceValues::Zeros(m_zeroCount);
     }
-    return TraceValues(m_samples, m_sampleCount, m_zeroCode, m_yScale, m_summary.get());
+    return TraceValues(m_samples, m_sampleCount, m_zeroCode, m_yScale, Summary());
+}
+
+const CodeSummary* PositionalSystemByPhysicalData::Summary() const {
+    if (m_summary == nullptr && m_codesOwner != nullptr && m_sampleCount > 0) {
+        m_summary = m_codesOwner->Summary();
+    }
+    return m_summary.get();
 }
 
 void RenderChannel::UpdateFactors() {
@@ -72,6 +79,7 @@ void RenderChannel::Bind(const WDChannel* channel, int32_t mode, float scaleFact
     m_channel = channel;
     m_mode = mode;
     m_summary.reset();
+    m_codesOwner = nullptr;
     m_zeroValues = false;
     m_zeroCount = 0;
     if (channel == nullptr) {
@@ -85,9 +93,7 @@ void RenderChannel::Bind(const WDChannel* channel, int32_t mode, float scaleFact
     m_sampleCount = m_samples != nullptr ? int64_t(channel->SampleCount()) : 0;
     // The zero code is a signed 16-bit value, as the measurements read it.
     SetScales(setting.samplePeriod, double(scaleFactor) * setting.voltsPerCode, int16_t(setting.zeroCode));
-    if (m_sampleCount > 0) {
-        m_summary = channel->Summary();
-    }
+    m_codesOwner = m_sampleCount > 0 ? channel : nullptr;
     if (flags & kFlagDeviceImage) {
         m_zeroValues = true;
         m_zeroCount = int64_t(setting.hPointsPerDiv) * kScreenDivisions;
@@ -115,8 +121,8 @@ std::optional<std::pair<ValueRange, ValueRange>> RenderChannel::InitialRanges() 
         // zero, strictly beyond a sample that lies on a line.
         int32_t minCode = m_zeroCode;
         int32_t maxCode = m_zeroCode;
-        if (m_summary != nullptr) {
-            const CodeSummary::Range codes = m_summary->MinMax(0, m_sampleCount);
+        if (const CodeSummary* summary = Summary()) {
+            const CodeSummary::Range codes = summary->MinMax(0, m_sampleCount);
             minCode = codes.min;
             maxCode = codes.max;
         }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "model/CodeSummary.h"
 #include "platform/Bitmap.h"
 #include "platform/Geometry.h"
-#include "model/CodeSummary.h"
 #include "render/PositionalSystem.h"
 #include "render/TraceValues.h"
 #include "render/ValueProbe.h"
@@ -38,8 +38,9 @@ public:
     // One physical value per sample (zeros for a channel that carries a device image), computed from the
     // codes on demand; valid while the channel's codes and this object live.
     TraceValues Values() const;
-    // The summary of the bound codes; null without codes.
-    const CodeSummary* Summary() const { return m_summary.get(); }
+    // The summary of the bound codes, taken from their channel on first use (a replay load binds every
+    // frame's channels but draws one frame at a time); null without codes.
+    const CodeSummary* Summary() const;
 
 protected:
     // The current window becomes the home window.
@@ -49,7 +50,9 @@ protected:
     ValueRange m_computedY;
     const int16_t* m_samples = nullptr; // borrowed from the channel
     int64_t m_sampleCount = 0;
-    std::shared_ptr<const CodeSummary> m_summary; // of the bound codes; immutable, shared by copies
+    const WDChannel* m_codesOwner = nullptr; // the channel whose codes are bound, for their summary
+    mutable std::shared_ptr<const CodeSummary>
+        m_summary;             // of the bound codes once asked for; shared by copies
     bool m_zeroValues = false; // a device image: m_zeroCount zero values instead of one per code
     int64_t m_zeroCount = 0;
 };
