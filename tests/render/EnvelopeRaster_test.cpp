@@ -4,8 +4,8 @@
 
 #include "render/EnvelopeRaster.h"
 
-#include "platform/DC.h"
 #include "model/CodeSummary.h"
+#include "platform/DC.h"
 #include "render/WaveRender.h"
 
 #include "RenderFixtures.h"

@@ -3,8 +3,8 @@
 
 #include "render/TraceDecimator.h"
 
-#include "platform/DC.h"
 #include "model/CodeSummary.h"
+#include "platform/DC.h"
 #include "render/WaveRender.h"
 
 #include "RenderFixtures.h"
