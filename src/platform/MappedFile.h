@@ -41,8 +41,8 @@ public:
     size_t Size() const { return m_size; }
 
     // Whether some bytes are no longer the file's: the file is now shorter than the mapping (the bytes past
-    // its end read as zeros), the disk failed to deliver a page (it reads as zeros), or the file shrank while
-    // it was being read.
+    // its end read as zeros), the disk failed to deliver a page (that page and every one after it read as
+    // zeros), or the file shrank while it was being read.
     bool Damaged() const;
 
     // Lets the system take back this process's memory for the whole pages inside a byte range that has been

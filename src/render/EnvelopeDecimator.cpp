@@ -50,7 +50,12 @@ private:
     int32_t X(int64_t column) const {
         return SaturateToInt32(int64_t(TruncToInt32(static_cast<float>(column) * m_e.a)) + m_e.originX);
     }
-    const EnvelopeRow& Row(int16_t code) const { return m_e.rows[int32_t(code) - m_e.firstCode]; }
+    EnvelopeRow Row(int16_t code) const {
+        if (code < m_e.firstCode || code > m_e.lastCode) {
+            return m_e.rowOfCode ? m_e.rowOfCode(code) : EnvelopeRow{};
+        }
+        return m_e.rows[int32_t(code) - m_e.firstCode];
+    }
 
     // Columns u … v of pixel column x, whose joins end in columns up to v + 1, all in x: their lines are
     // vertical lines of x between the rows of their points.
@@ -84,8 +89,8 @@ private:
         EnvelopeColumn operator()(int64_t column) const {
             const EnvelopeCodes& e = pass.m_e;
             const int32_t x = pass.X(column);
-            const EnvelopeRow& low = pass.Row(e.codes[column]);
-            const EnvelopeRow& high = pass.Row(e.codes[column + e.half]);
+            const EnvelopeRow low = pass.Row(e.codes[column]);
+            const EnvelopeRow high = pass.Row(e.codes[column + e.half]);
             EnvelopeColumn c;
             c.low = {x, low.y};
             c.high = {x, high.y};

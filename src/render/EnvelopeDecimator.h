@@ -4,6 +4,7 @@
 #include "render/EnvelopeRaster.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace tb {
 
@@ -17,8 +18,13 @@ struct EnvelopeRow {
 struct EnvelopeCodes {
     const int16_t* codes = nullptr;    // lower half at 0 …, upper half at `half` …
     int64_t half = 0;                  // where the upper half starts
-    const EnvelopeRow* rows = nullptr; // rows[code − firstCode] for every code the drawn columns read
+    const EnvelopeRow* rows = nullptr; // rows[code − firstCode] for the codes firstCode … lastCode
     int32_t firstCode = 0;
+    int32_t lastCode = -1;
+    // The row of a code outside the table. The table covers every code the summary says the record holds,
+    // but borrowed codes live in the file's mapping and change when another program rewrites the file: such
+    // codes are mapped one by one instead of read from beyond the table.
+    std::function<EnvelopeRow(int16_t)> rowOfCode;
     float a = 0.0f;                       // x pixels per column (positive)
     int32_t originX = 0;                  // column 0's x is originX + trunc(column × a)
     const CodeSummary* summary = nullptr; // of the codes; none: every column is walked

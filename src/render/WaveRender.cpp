@@ -379,17 +379,24 @@ void WaveRender<T>::DrawEnvelopeTrace(const TraceValues& values, int64_t count, 
                                         ? summary->MinMax(0, count)
                                         : CodeSummary::Range{};
     if (!used.Empty() && int64_t(used.max) - used.min < count) {
+        const auto rowOfCode = [&](int16_t code) {
+            gdi::Point p;
+            EnvelopeRow row;
+            row.valid = MapEnvelopeValue(0, T(values.ValueOfCode(code)), p);
+            row.y = p.y;
+            return row;
+        };
         std::vector<EnvelopeRow> rows(size_t(int32_t(used.max) - used.min + 1));
         for (size_t k = 0; k < rows.size(); ++k) {
-            gdi::Point p;
-            rows[k].valid = MapEnvelopeValue(0, T(values.ValueOfCode(int16_t(used.min + int32_t(k)))), p);
-            rows[k].y = p.y;
+            rows[k] = rowOfCode(int16_t(used.min + int32_t(k)));
         }
         EnvelopeCodes envelope;
         envelope.codes = codes;
         envelope.half = half;
         envelope.rows = rows.data();
         envelope.firstCode = used.min;
+        envelope.lastCode = used.max;
+        envelope.rowOfCode = rowOfCode;
         envelope.a = m_xPixelsPerIndex;
         envelope.originX = m_originX;
         envelope.summary = summary;

@@ -588,6 +588,25 @@ TEST(RenderChannel, ReplayDrawingFromTheCodesMatchesDrawingEveryValue) {
     }
 }
 
+TEST(RenderChannel, ReplayCodesChangedAfterTheirSummaryStillDrawEveryColumn) {
+    // Borrowed codes live in the file's mapping: another program rewriting the file changes them under a
+    // summary built before. Codes beyond every code the summary knew (a spike, and zeros where a cut file
+    // lost its pages) are mapped one by one; the drawing never reads outside its table of rows. The columns
+    // that now hold the spike reach the top of the plot.
+    std::vector<int16_t> codes = ShapeCodes("sine", 200000);
+    const auto channel = MakeChannel(codes);
+    Scene scene;
+    RenderChannel trace = Attached(channel.get(), &scene, kPlot700, RenderChannel::kModeReplay);
+    ASSERT_TRUE(trace.Draw());
+    ASSERT_NE(channel->Summary(), nullptr);
+    std::fill(codes.begin() + 40000, codes.begin() + 40400, int16_t{30000});
+    std::fill(codes.begin() + 140000, codes.begin() + 140400, int16_t{30000});
+    std::fill(codes.begin() + 160000, codes.end(), int16_t{0});
+    scene.surface.Erase(scene.surface.GetRect(), false);
+    ASSERT_TRUE(trace.Draw());
+    EXPECT_GT(CountColour(scene.Bitmap(), kCyan, Rect{60, 20, 760, 40}), 0);
+}
+
 TEST(PageSpaceRect, MarginsAroundThePlot) {
     tb::PageSpaceRect margins;
     EXPECT_EQ(margins.Left(), Rect{});
