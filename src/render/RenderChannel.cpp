@@ -31,10 +31,18 @@ void PositionalSystemByPhysicalData::KeepAsHome() {
 }
 
 TraceValues PositionalSystemByPhysicalData::Values() const {
+    return ValuesWith(nullptr);
+}
+
+TraceValues PositionalSystemByPhysicalData::SummarisedValues() const {
+    return ValuesWith(m_zeroValues ? nullptr : Summary());
+}
+
+TraceValues PositionalSystemByPhysicalData::ValuesWith(const CodeSummary* summary) const {
     if (m_zeroValues) {
         return TraceValues::Zeros(m_zeroCount);
     }
-    return TraceValues(m_samples, m_sampleCount, m_zeroCode, m_yScale, Summary());
+    return TraceValues(m_samples, m_sampleCount, m_zeroCode, m_yScale, summary);
 }
 
 const CodeSummary* PositionalSystemByPhysicalData::Summary() const {
@@ -202,7 +210,7 @@ void RenderChannel::Layout() {
 }
 
 bool RenderChannel::Draw() {
-    const TraceValues values = Values();
+    const TraceValues values = SummarisedValues();
     if (values.Empty()) {
         return true;
     }

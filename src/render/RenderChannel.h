@@ -36,15 +36,19 @@ public:
     const int16_t* Samples() const { return m_samples; }
     int64_t SampleCount() const { return m_sampleCount; }
     // One physical value per sample (zeros for a channel that carries a device image), computed from the
-    // codes on demand; valid while the channel's codes and this object live.
+    // codes on demand; valid while the channel's codes and this object live. Without the codes' summary:
+    // asking for values does not build it.
     TraceValues Values() const;
+    // The same values with the codes' summary, for drawing a long record per pixel column.
+    TraceValues SummarisedValues() const;
     // The summary of the bound codes, taken from their channel on first use (a replay load binds every
-    // frame's channels but draws one frame at a time); null without codes.
+    // frame's channels but draws one frame at a time, and only drawing needs it); null without codes.
     const CodeSummary* Summary() const;
 
 protected:
     // The current window becomes the home window.
     void KeepAsHome();
+    TraceValues ValuesWith(const CodeSummary* summary) const;
 
     TraceWindow m_home;
     ValueRange m_computedY;

@@ -490,7 +490,7 @@ TEST(RenderChannel, CopiesShareTheChannelAndTheSummary) {
     original.reset();
     ASSERT_TRUE(copy.Draw());
     EXPECT_EQ(scene.Bitmap().GetPixel(110, 400), kYellow);
-    EXPECT_EQ(copy.Values().Summary(), copy.Summary());
+    EXPECT_EQ(copy.SummarisedValues().Summary(), copy.Summary());
 }
 
 namespace {
