@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include <sys/resource.h>
@@ -240,10 +241,65 @@ TEST(ExtractTest, CoprimeCountsInterpolateInLittleMemory) {
 }
 #endif
 
+// Point i of `points` interpolated from `source` as the kernel defines it, evaluated directly: a Kaiser
+// window (beta 10, reaching 16 samples to each side) times sin(x)/x over the 32 nearest samples (the
+// record's end samples standing in beyond its ends), the weights normalised to sum 1, rounded to a code.
+int16_t KernelPoint(const std::vector<int16_t>& source, size_t points, size_t i) {
+    const auto besselI0 = [](double x) {
+        double term = 1.0;
+        double sum = 1.0;
+        for (int k = 1; k < 200; ++k) {
+            term *= (x / 2.0) * (x / 2.0) / (static_cast<double>(k) * k);
+            sum += term;
+        }
+        return sum;
+    };
+    const auto count = static_cast<int64_t>(source.size());
+    const int64_t numerator = static_cast<int64_t>(i) * count;
+    const int64_t base = numerator / static_cast<int64_t>(points);
+    const double fraction = static_cast<double>(numerator % static_cast<int64_t>(points)) / points;
+    if (fraction == 0.0) {
+        return source[static_cast<size_t>(base)];
+    }
+    double weighted = 0.0;
+    double weights = 0.0;
+    for (int64_t n = base - 15; n <= base + 16; ++n) {
+        const double distance = fraction + static_cast<double>(base - n);
+        const double ratio = distance / 16.0;
+        const double window = besselI0(10.0 * std::sqrt(1.0 - ratio * ratio)) / besselI0(10.0);
+        const double weight = std::sin(kPi * distance) / (kPi * distance) * window;
+        weighted += weight * source[static_cast<size_t>(std::clamp<int64_t>(n, 0, count - 1))];
+        weights += weight;
+    }
+    return static_cast<int16_t>(std::lround(weighted / weights));
+}
+
+TEST(ExtractTest, ScreensOfEveryRatioAreInterpolatedWithTheKernelItself) {
+    // The display lengths of the screens in use (14 x 50, 10 x 100, and the longest the measurements ask
+    // for) against record lengths that meet them in few fractions and in as many fractions as points.
+    const struct {
+        size_t count;
+        size_t points;
+    } cases[] = {{700, 1400}, {333, 1400}, {1399, 1400}, {999, 2000}, {1001, 2000}, {12007, 16384}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " samples onto " + std::to_string(c.points) + " points");
+        std::vector<int16_t> source(c.count);
+        for (size_t n = 0; n < c.count; ++n) {
+            source[n] = static_cast<int16_t>(std::lround(1000.0 * std::sin(2.0 * kPi * 0.37 * n)));
+        }
+        const std::vector<int16_t> out = Extract(source, c.points);
+        int mismatches = 0;
+        for (size_t i = 0; i < c.points; ++i) {
+            mismatches += out[i] != KernelPoint(source, c.points, i) ? 1 : 0;
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
 TEST(ExtractTest, ManyDistinctFractionsFollowASlowSine) {
-    // Coprime counts put every point at its own fraction of a sample: 256 fractions get weights of their own,
-    // more share the fine kernel, which must follow the sine as closely as exact weights do (also at points a
-    // tiny fraction past a sample, where the kernel is taken at a whole sample).
+    // Coprime counts put every point at its own fraction of a sample: up to a screen's worth of fractions get
+    // weights of their own, more share the fine kernel, which must follow the sine as closely as exact
+    // weights do (also at points a tiny fraction past a sample, where the kernel is taken at a whole sample).
     constexpr double kAmplitude = 20000.0;
     const size_t count = 101;
     for (const size_t points : {size_t{256}, size_t{257}, size_t{4099}, size_t{65521}}) {

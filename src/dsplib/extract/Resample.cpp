@@ -61,14 +61,16 @@ void ExactWeights(double fraction, double* w) {
     }
 }
 
-// Distinct fractions that get exact weights of their own. The records instruments write (700, 1400, 3500
-// samples ...) meet the screens in use in a few dozen fractions at most; the bound keeps the table at 64 KB
-// and its 32 kernel evaluations per fraction at a millisecond, whatever the counts.
-constexpr int64_t kMaxExactPhases = 256;
+// Distinct fractions that get exact weights of their own: as many as the points of any screen (the
+// measurements bound their display points to 16384), so every picture a view or a measurement asks for is
+// interpolated with exact weights, whatever the ratio of the counts; the table then takes at most 4 MB and
+// 16384 x 32 kernel evaluations.
+constexpr int64_t kMaxExactPhases = 16384;
 
 // The kernel sampled at kSteps + 1 fractions per sample spacing, for ratios with more distinct fractions
-// than kMaxExactPhases. Weights between two steps are interpolated linearly and normalised again; the
-// kernel's curvature keeps that within 1e-7 of each tap, well under half a code on a full-scale record.
+// than kMaxExactPhases (more points than any screen, asked of the library directly). Weights between two
+// steps are interpolated linearly and normalised again; the kernel's curvature keeps that within 1e-7 of each
+// tap, well under half a code on a full-scale record.
 class FineKernel {
 public:
     static constexpr int kSteps = 4096;
