@@ -2,13 +2,12 @@
 
 #include "platform/ByteOrder.h"
 #include "platform/File.h"
+#include "platform/TemporaryFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <fcntl.h>
 #include <optional>
-#include <random>
 #include <unistd.h>
 
 namespace {
@@ -73,23 +72,6 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
         size -= static_cast<size_t>(n);
     }
     return true;
-}
-
-// Creates a new file named after `path` with a random suffix, for writing. It gets the permissions of any
-// newly created file (0666 less the process's umask), which the kernel applies at creation: reading the
-// umask would mean changing it, a race with every other thread that creates files. Returns the descriptor
-// and the name, or -1.
-int CreateTemporaryBeside(const std::string& path, std::string& tempPath) {
-    constexpr int kAttempts = 64;
-    std::random_device random;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        tempPath = path + "." + std::to_string(random()) + ".tmp";
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
-    }
-    return -1;
 }
 
 } // namespace
