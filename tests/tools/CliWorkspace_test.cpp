@@ -19,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -390,6 +391,30 @@ TEST_F(CliWorkspaceTest, RenderReportsAPictureItCannotWrite) {
         ::closedir(dir);
     }
     EXPECT_EQ(names, (std::set<std::string>{".", "..", "sine.sav", "folder"}));
+}
+
+TEST_F(CliWorkspaceTest, RenderedPicturesGetTheUsersFileCreationMask) {
+    // The picture is written beside its place and renamed; it ends with the permissions of any file the user
+    // creates (0666 less the umask), and nothing else is left in the folder.
+    const std::string sine = SineFile();
+    for (const char* mask : {"022", "027", "077"}) {
+        SCOPED_TRACE(mask);
+        const std::string out = m_dir.File(std::string("mask") + mask + ".png");
+        const RunResult run = RunCommand(std::string("umask ") + mask + " && " + Quote(CliPath()) +
+                                         " render " + Quote(sine) + " -o " + Quote(out));
+        ASSERT_EQ(run.status, 0) << run.err;
+        struct stat info {};
+        ASSERT_EQ(::stat(out.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0666 & ~std::stoul(mask, nullptr, 8));
+    }
+    size_t entries = 0;
+    if (DIR* dir = ::opendir(m_dir.Path().c_str())) {
+        while (::readdir(dir) != nullptr) {
+            ++entries;
+        }
+        ::closedir(dir);
+    }
+    EXPECT_EQ(entries, 2u + 1u + 3u) << "., .., the recording and the three pictures";
 }
 
 // ---------------------------------------------------------------------------------------------------------
