@@ -38,8 +38,6 @@ enum : int32_t {
 // with such a scale, or on an empty page, is not drawn ("Error param").
 template <typename T> class WaveRender {
 public:
-    // The text of the failure of a strict mapping: an undefined scale or an index beyond the values.
-    static constexpr const char* kErrorParam = "Error param";
     // The number of values each half of a replay pair buffer holds, and where the second half starts.
     static constexpr int32_t kPairHalfCount = 700;
     static constexpr int32_t kPairSecondOffset = 704;

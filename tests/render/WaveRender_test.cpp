@@ -34,8 +34,6 @@ TEST(WaveRender, SetupComputesOriginAndScales) {
     EXPECT_EQ(render.Origin(), (Point{60, 420}));
     EXPECT_FLOAT_EQ(render.XPixelsPerIndex(), 1.0f);
     EXPECT_FLOAT_EQ(render.YPixelsPerUnit(), 50.0f);
-    EXPECT_EQ(render.HalfCount(), 700);
-    EXPECT_EQ(render.ColumnCount(), 700);
 
     struct Case {
         int32_t kind;
@@ -113,7 +111,6 @@ TEST(WaveRender, UndefinedScaleIsErrorParam) {
     render.Setup(&dc, 1, 5, 5, -4.0f, 4.0f, Rect{60, 20, 760, 420});
     EXPECT_FLOAT_EQ(render.XPixelsPerIndex(), -1.0f);
     EXPECT_FALSE(render.DrawSeries(values.data(), 700, tb::kTraceLines, kCyan));
-    EXPECT_EQ(std::string(Render::kErrorParam), "Error param");
 
     // An index beyond the values.
     const Render good = ExampleRender(nullptr);
@@ -312,6 +309,25 @@ struct EnvelopePage {
 };
 
 } // namespace
+
+TEST(WaveRender, WithoutPointCountsAFrameIsTheInstrumentsPairOf700Columns) {
+    // An instrument's replay frame holds 700 lower values and then 700 upper ones; a renderer not told
+    // otherwise draws column i from values i and 700 + i. With the example page (50 pixels per volt, an
+    // envelope point one volt above its value) 0.5 V lies at y = 145 and 1.5 V at y = 95: a stroke between
+    // them in every column across the page, and nothing outside those rows or beyond the page.
+    gdi::DC dc(800, 500);
+    Render render = ExampleRender(&dc);
+    std::vector<float> values(700, 0.5f);
+    values.resize(1400, 1.5f);
+    render.DrawEnvelope(values.data(), int32_t(values.size()), tb::kTraceLines, kCyan);
+    const gdi::Bitmap& bmp = *dc.GetBitmap();
+    for (const int x : {60, 61, 300, 700, 758}) {
+        EXPECT_EQ(bmp.GetPixel(x, 120), kCyan) << x;
+    }
+    EXPECT_EQ(CountColour(bmp, kCyan, Rect{0, 0, 800, 93}), 0);
+    EXPECT_EQ(CountColour(bmp, kCyan, Rect{0, 148, 800, 500}), 0);
+    EXPECT_EQ(CountColour(bmp, kCyan, Rect{760, 0, 800, 500}), 0);
+}
 
 TEST(WaveRender, EnvelopePointMarksAbsentValues) {
     EnvelopePage page(700, 700);
