@@ -108,7 +108,8 @@ bool WaveFileUwrParser::HasPoints() const {
 bool DecodeScreenImage(const WDFrame& frame, std::vector<uint8_t>& pixels) {
     pixels.clear();
     const ByteView& block = frame.image;
-    if (block.data == nullptr || frame.imageSize == 0 || block.size == 0 || block.size % kRecordSize != 0) {
+    if (block.data == nullptr || frame.imageSize == 0 || frame.imageSize > kMaxScreenImageBytes ||
+        block.size == 0 || block.size % kRecordSize != 0) {
         return false;
     }
     // The decoded length is known from the repeat counts alone: a damaged size field is refused before

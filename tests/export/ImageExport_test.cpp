@@ -350,6 +350,23 @@ TEST(ImageExportTest, CodedBlocksThatDoNotDecodeToTheImageSize) {
                   ExportFailure::ImageUndecodable);
         EXPECT_TRUE(FolderNames(dir.Path()).empty());
     }
+
+    // A block that decodes, consistently with its size, to more than any screen (720 records of 255 x 4
+    // pixels: 734,400 bytes, over 700 x 1024) is refused before anything is decoded.
+    std::vector<uint8_t> huge;
+    for (int record = 0; record < 720; ++record) {
+        huge.insert(huge.end(), {0, 0, 0, 0, 255});
+    }
+    TempDir dir;
+    RecordingUserMessages messages;
+    WDDocument document = image.document;
+    document.frames[0].image = ByteView{huge.data(), uint32_t(huge.size())};
+    document.frames[0].imageSize = 720u * 255u * 4u;
+    CsvExportRequest request;
+    request.path = dir.File("out.csv");
+    request.channels = {0, 1};
+    EXPECT_EQ(ExportFrameCsv(document, 0, false, request, messages).failure, ExportFailure::ImageUndecodable);
+    EXPECT_TRUE(FolderNames(dir.Path()).empty());
 }
 
 // Points of equal time keep the order they were found in: with a time scale of 0 every point has time 0,
