@@ -268,8 +268,9 @@ void WaveformAnalysis::ApplyFilter(int32_t type, float highFactor, float lowFact
     for (const WDChannel& source : sources) {
         nextIndex = std::max(nextIndex, source.Index() + 1);
     }
-    // The copies are made whole first, so the traces below can point into the vector.
-    m_filteredChannels = sources;
+    // The channels are all made first, so the traces below can point into the vector; each gets its settings
+    // and codes from the filter, never a copy of its source's codes.
+    m_filteredChannels.resize(sources.size());
     for (size_t i = 0; i < sources.size(); ++i) {
         const WDChannel& source = sources[i];
         WDChannel& copy = m_filteredChannels[i];
