@@ -112,6 +112,29 @@ const FineKernel& TheFineKernel() {
     return kernel;
 }
 
+// The exact weights of every fraction of a ratio, phase p (the fraction p x step / pointCount) at
+// p x kTaps. The last ratio's table is kept for the next call on the same thread: the channels of a file
+// share their geometry, so measuring several of them (or the same one again) computes the weights once.
+const std::vector<double>& ExactWeightTable(int64_t step, int64_t pointCount) {
+    struct Table {
+        int64_t step = 0;
+        int64_t pointCount = 0;
+        std::vector<double> weights;
+    };
+    thread_local Table table;
+    if (table.step != step || table.pointCount != pointCount) {
+        const int64_t phases = pointCount / step;
+        table.weights.assign(static_cast<size_t>(phases * kTaps), 0.0);
+        for (int64_t phase = 1; phase < phases; ++phase) {
+            ExactWeights(static_cast<double>(phase * step) / static_cast<double>(pointCount),
+                         &table.weights[static_cast<size_t>(phase * kTaps)]);
+        }
+        table.step = step;
+        table.pointCount = pointCount;
+    }
+    return table.weights;
+}
+
 } // namespace
 
 void DecimateSamples(const int16_t* source, int32_t sourceCount, int16_t* points, int32_t pointCount) {
@@ -143,14 +166,7 @@ void InterpolateSinc(const int16_t* source, int32_t sourceCount, int16_t* points
     const int64_t step = std::gcd(static_cast<int64_t>(sourceCount), static_cast<int64_t>(pointCount));
     const int64_t phases = pointCount / step;
     const bool exact = phases <= kMaxExactPhases;
-    std::vector<double> exactWeights;
-    if (exact) {
-        exactWeights.resize(static_cast<size_t>(phases * kTaps));
-        for (int64_t phase = 1; phase < phases; ++phase) {
-            ExactWeights(static_cast<double>(phase * step) / pointCount,
-                         &exactWeights[static_cast<size_t>(phase * kTaps)]);
-        }
-    }
+    const std::vector<double>* exactWeights = exact ? &ExactWeightTable(step, pointCount) : nullptr;
     const FineKernel* fine = exact ? nullptr : &TheFineKernel();
     double interpolated[kTaps];
     for (int32_t i = 0; i < pointCount; ++i) {
@@ -163,7 +179,7 @@ void InterpolateSinc(const int16_t* source, int32_t sourceCount, int16_t* points
         }
         const double* w = nullptr;
         if (exact) {
-            w = &exactWeights[static_cast<size_t>(remainder / step * kTaps)];
+            w = &(*exactWeights)[static_cast<size_t>(remainder / step * kTaps)];
         } else {
             fine->Weights(static_cast<double>(remainder) / pointCount, interpolated);
             w = interpolated;
