@@ -1,5 +1,6 @@
 #include "app/CChildView.h"
 
+#include "platform/Font.h"
 #include "shell/CommandIds.h"
 
 #include <QContextMenuEvent>
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QWheelEvent>
 
@@ -83,7 +85,7 @@ void AddPopupItems(QMenu* menu, const std::vector<PopupItem>& items, CChildView*
 } // namespace
 
 CChildView::CChildView(UserMessages& messages, QWidget* parent)
-    : QWidget(parent), m_dc(&m_screen), m_controller(messages) {
+    : QWidget(parent), m_dc(&m_screen), m_messages(messages), m_controller(messages) {
     setMouseTracking(true); // moves arrive without a button, as the cursor controller needs
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
@@ -111,10 +113,23 @@ gdi::DC* CChildView::GetDC() {
 
 void CChildView::ReleaseDC(gdi::DC*) {
     update();
+    ReportFontProblemsLater();
 }
 
 void CChildView::InvalidateRect(const gdi::Rect*) {
     update();
+    ReportFontProblemsLater();
+}
+
+void CChildView::ReportFontProblemsLater() {
+    if (m_fontReportPending) {
+        return;
+    }
+    m_fontReportPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fontReportPending = false;
+        gdi::ReportFontProblems(m_messages);
+    });
 }
 
 void CChildView::SetCursor(CursorShape shape) {

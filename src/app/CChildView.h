@@ -65,12 +65,17 @@ protected:
 private:
     LRESULT Send(uint32_t message, WPARAM wParam, LPARAM lParam);
     void SendMouse(uint32_t message, QMouseEvent* event);
+    // Shows, once the drawing in progress is done, the font problems it met (a face or the characters of a
+    // loaded file that no installed font draws), each once.
+    void ReportFontProblemsLater();
 
     // Declared before the controller, so the window it draws into and its timers outlive the workspace,
     // whose views may still kill a timer while they go.
     gdi::Bitmap m_screen;
     gdi::DC m_dc;
     bool m_capture = false;
+    UserMessages& m_messages;
+    bool m_fontReportPending = false;
     std::map<uintptr_t, int> m_timers; // workspace id -> Qt timer id
     ClientController m_controller;
 };
