@@ -80,8 +80,8 @@ fuzz: setup
 fuzz-run: fuzz
 	@scripts/fuzz-run $(FUZZ_DIR) $(SECONDS)
 
-# Every truncation and bit flip of the seed files through the user's path; fails on a crash or an input
-# slower than 1 s.
+# Truncations and bit flips of the seed files (every one in the first 256 bytes, then every 256th byte)
+# through the user's path; fails on a crash or an input slower than 1 s.
 fuzz-sweep: fuzz
 	@scripts/fuzz-sweep $(FUZZ_DIR)
 

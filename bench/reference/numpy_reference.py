@@ -10,17 +10,16 @@ WORK is one of
   stats        numpy's five basic statistics of the record in volts: min, max, mean, std and RMS
 The record is the benchmarks' own: a sine of 1000 samples per period at 1 V, in codes of 0.1 mV.
 
-Prints the seconds each repetition took, one per line, after one untimed call. Exits with 3 when numpy or
-scipy is missing, with 2 on bad arguments.
+Prints the seconds each repetition took, one per line, after one untimed call. Exits with 3 when numpy (or,
+for sosfiltfilt, scipy) is missing, with 2 on bad arguments.
 """
 import sys
 import time
 
 try:
     import numpy as np
-    from scipy import signal
-except ImportError as missing:
-    print(f"numpy_reference.py: {missing.name} is not installed", file=sys.stderr)
+except ImportError:
+    print("numpy_reference.py: numpy is not installed", file=sys.stderr)
     sys.exit(3)
 
 
@@ -43,6 +42,11 @@ def main(argv):
         def call():
             return np.fft.rfft(codes)
     elif work == "sosfiltfilt":
+        try:
+            from scipy import signal
+        except ImportError:
+            print("numpy_reference.py: scipy is not installed", file=sys.stderr)
+            return 3
         sos = signal.butter(4, [0.005, 0.30], btype="bandpass", output="sos")
 
         def call():

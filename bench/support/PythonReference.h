@@ -3,8 +3,9 @@
 // Runs bench/reference/numpy_reference.py, which times a numpy or scipy call inside its own interpreter, and
 // hands its times to Google Benchmark as manual iteration times, so the reference appears in the same run
 // and table as the code it is compared with. The interpreter is the first of $SCOPELINE_PYTHON,
-// /usr/bin/python3 and python3 on the PATH that has numpy and scipy; without one the benchmark is skipped
-// with the reason (scripts/setup installs python3-numpy and python3-scipy).
+// /usr/bin/python3 and python3 on the PATH that has numpy; without one, or without scipy for scipy's
+// reference, the benchmark is skipped with the reason (scripts/setup installs python3-numpy and
+// python3-scipy).
 
 #include <benchmark/benchmark.h>
 
@@ -58,7 +59,7 @@ inline bool RunForOutput(const std::vector<std::string>& argv, std::string& outp
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The interpreter with numpy and scipy, or "" when there is none.
+// The interpreter with numpy, or "" when there is none.
 inline const std::string& Python() {
     static const std::string python = [] {
         std::vector<std::string> candidates;
@@ -69,7 +70,7 @@ inline const std::string& Python() {
         candidates.emplace_back("python3");
         for (const std::string& candidate : candidates) {
             std::string ignored;
-            if (RunForOutput({candidate, "-c", "import numpy, scipy.signal"}, ignored)) {
+            if (RunForOutput({candidate, "-c", "import numpy"}, ignored)) {
                 return candidate;
             }
         }
@@ -91,7 +92,7 @@ inline void RunPythonReference(benchmark::State& state, const char* work) {
     if (!RunForOutput({Python(), SCOPELINE_NUMPY_REFERENCE, work, std::to_string(state.range(0)),
                        std::to_string(repetitions)},
                       output)) {
-        state.SkipWithError("the numpy reference script failed");
+        state.SkipWithError("the reference script failed (is scipy installed? scripts/setup installs it)");
         return;
     }
     std::vector<double> seconds;
