@@ -90,6 +90,10 @@ CChildView::CChildView(UserMessages& messages, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
+    // Font problems are shown after the drawing that met them, once control is back in the event loop.
+    m_fontReport.setSingleShot(true);
+    m_fontReport.setInterval(0);
+    connect(&m_fontReport, &QTimer::timeout, this, &CChildView::ReportFontProblemsNow);
 }
 
 CChildView::~CChildView() {
@@ -122,14 +126,13 @@ void CChildView::InvalidateRect(const gdi::Rect*) {
 }
 
 void CChildView::ReportFontProblemsLater() {
-    if (m_fontReportPending) {
-        return;
+    if (!m_fontReport.isActive()) {
+        m_fontReport.start();
     }
-    m_fontReportPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_fontReportPending = false;
-        gdi::ReportFontProblems(m_messages);
-    });
+}
+
+void CChildView::ReportFontProblemsNow() {
+    gdi::ReportFontProblems(m_messages);
 }
 
 void CChildView::SetCursor(CursorShape shape) {

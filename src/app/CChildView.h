@@ -5,6 +5,7 @@
 #include "platform/WindowHost.h"
 #include "shell/ClientController.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <map>
@@ -68,6 +69,7 @@ private:
     // Shows, once the drawing in progress is done, the font problems it met (a face or the characters of a
     // loaded file that no installed font draws), each once.
     void ReportFontProblemsLater();
+    void ReportFontProblemsNow();
 
     // Declared before the controller, so the window it draws into and its timers outlive the workspace,
     // whose views may still kill a timer while they go.
@@ -75,7 +77,7 @@ private:
     gdi::DC m_dc;
     bool m_capture = false;
     UserMessages& m_messages;
-    bool m_fontReportPending = false;
+    QTimer m_fontReport;
     std::map<uintptr_t, int> m_timers; // workspace id -> Qt timer id
     ClientController m_controller;
 };

@@ -138,17 +138,14 @@ bool FrameFromJson(const nlohmann::json& json, int copy, GwfFrame& f, std::strin
             f.palette.clear();
         }
     }
-    if (!ByteArrayField(json, "image", f.image, error) ||
-        (palette != json.end() && palette->is_array() &&
-         !ByteArrayField(json, "palette", f.palette, error)) ||
-        !IntField(json, "imageSize", f.imageSize, error) ||
-        !OptionalIntField(json, "imageOffset", f.imageOffset, error) ||
-        !OptionalIntField(json, "imageLength", f.imageLength, error) ||
-        !OptionalIntField(json, "paletteOffset", f.paletteOffset, error) ||
-        !OptionalIntField(json, "paletteLength", f.paletteLength, error)) {
-        return false;
-    }
-    return true;
+    return ByteArrayField(json, "image", f.image, error) &&
+           (palette == json.end() || !palette->is_array() ||
+            ByteArrayField(json, "palette", f.palette, error)) &&
+           IntField(json, "imageSize", f.imageSize, error) &&
+           OptionalIntField(json, "imageOffset", f.imageOffset, error) &&
+           OptionalIntField(json, "imageLength", f.imageLength, error) &&
+           OptionalIntField(json, "paletteOffset", f.paletteOffset, error) &&
+           OptionalIntField(json, "paletteLength", f.paletteLength, error);
 }
 
 // Appends the copies of one described frame.
