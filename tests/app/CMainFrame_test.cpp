@@ -238,6 +238,13 @@ TEST(CMainFrameLanguage, TheStoredLanguageChoosesTheMenus) {
     CMainFrame frame(messages, settings, startup.analysis, "");
     EXPECT_EQ(frame.menuBar()->actions()[0]->text(), QString::fromUtf8("文件(&F)"));
     EXPECT_EQ(frame.Action(cmd::kPlay)->text(), QString::fromUtf8("播放"));
+    // The whole window with a recording open, its view's texts in Chinese too.
+    TempDir dir;
+    frame.resize(1000, 640);
+    frame.show();
+    EXPECT_TRUE(frame.OpenFile(QString::fromStdString(WriteFile(dir, "chinese.sav", 1, 2))));
+    QApplication::processEvents();
+    SavePicture(frame, "app_main_window_zh");
     SetUiLanguage(kLangEnglish);
 }
 
