@@ -10,7 +10,7 @@
 // record.
 
 #include "dsplib/qsd_dsp.h"
-#include "dsplib/spectrum/WholeSpectrum.h"
+#include "dsplib/wholerecord/WholeRecordFft.h"
 #include "support/PythonReference.h"
 
 #include <benchmark/benchmark.h>

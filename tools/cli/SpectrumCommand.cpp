@@ -4,7 +4,7 @@
 #include "WorkspaceSession.h"
 
 #include "dsp/ALG.h"
-#include "dsplib/spectrum/WholeSpectrum.h"
+#include "dsplib/wholerecord/WholeRecordFft.h"
 #include "model/WDChannel.h"
 #include "model/WDDocument.h"
 #include "platform/StringPrintf.h"

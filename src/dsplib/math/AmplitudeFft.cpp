@@ -1,7 +1,7 @@
 #include "dsplib/math/AmplitudeFft.h"
 
 #include "dsplib/DspMath.h"
-#include "dsplib/SpectrumWindows.h"
+#include "dsplib/FftWindows.h"
 #include "dsplib/qsd_dsp.h"
 
 #include <algorithm>

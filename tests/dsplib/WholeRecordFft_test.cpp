@@ -5,7 +5,7 @@
 #include "dsplib/math/AmplitudeFft.h"
 #include "dsplib/math/FftPlanCache.h"
 #include "dsplib/qsd_dsp.h"
-#include "dsplib/spectrum/WholeSpectrum.h"
+#include "dsplib/wholerecord/WholeRecordFft.h"
 
 #include <gtest/gtest.h>
 

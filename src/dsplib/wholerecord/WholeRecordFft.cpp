@@ -1,7 +1,7 @@
-#include "dsplib/spectrum/WholeSpectrum.h"
+#include "dsplib/wholerecord/WholeRecordFft.h"
 
 #include "dsplib/DspMath.h"
-#include "dsplib/SpectrumWindows.h"
+#include "dsplib/FftWindows.h"
 
 #include <algorithm>
 #include <array>

@@ -64,7 +64,7 @@ std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
     return rows;
 }
 
-class CliSpectrumFullTest : public ::testing::Test {
+class CliWholeRecordFftTest : public ::testing::Test {
 protected:
     std::string Write(const std::string& name, const wavegen::SavDescription& d) {
         const std::string path = m_dir.File(name);
@@ -76,7 +76,7 @@ protected:
     TempDir m_dir;
 };
 
-TEST_F(CliSpectrumFullTest, SineOfAnyLengthPeaksOnItsPointWithItsRmsValue) {
+TEST_F(CliWholeRecordFftTest, SineOfAnyLengthPeaksOnItsPointWithItsRmsValue) {
     // Amplitudes: the transform is single precision (a relative 1e-6 of the peak, 0.06 mV) and the table
     // prints six digits (0.01 mV here). The codes' rounding to integers is a periodic function of the sine's
     // phase, so part of it lands on the sine's own point: about 0.02 codes for the shortest record, less for
@@ -124,7 +124,7 @@ TEST_F(CliSpectrumFullTest, SineOfAnyLengthPeaksOnItsPointWithItsRmsValue) {
     }
 }
 
-TEST_F(CliSpectrumFullTest, ChannelsShareOneFrequencyColumnOrOneIsChosen) {
+TEST_F(CliWholeRecordFftTest, ChannelsShareOneFrequencyColumnOrOneIsChosen) {
     const std::string same = Write("same.sav", Recording({Channel(0, 5000, 50), Channel(1, 5000, 400)}));
     const RunResult both = Cli("spectrum --full --csv " + Quote(same));
     ASSERT_EQ(both.status, 0) << both.err;
@@ -154,7 +154,7 @@ TEST_F(CliSpectrumFullTest, ChannelsShareOneFrequencyColumnOrOneIsChosen) {
         << text.out.substr(0, 200);
 }
 
-TEST_F(CliSpectrumFullTest, ARecordWithoutSamplePeriodFails) {
+TEST_F(CliWholeRecordFftTest, ARecordWithoutSamplePeriodFails) {
     wavegen::SavChannel channel = Channel(0, 1000, 10);
     channel.samplePeriod = 0;
     const std::string path = Write("noperiod.sav", Recording({channel}));
