@@ -10,6 +10,7 @@
 #include "export/CsvExport.h"
 #include "model/WDDocument.h"
 #include "platform/UserMessages.h"
+#include "support/ScratchDir.h"
 #include "wavegen/Signals.h"
 
 #include <benchmark/benchmark.h>
@@ -29,29 +30,7 @@ namespace {
 constexpr uint32_t kSamples = 1000000;
 constexpr size_t kChunk = size_t(1) << 20;
 
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "scopeline-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            m_path = pattern;
-        }
-    }
-    ~ScratchDir() {
-        if (!m_path.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(m_path, ignored);
-        }
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    bool Valid() const { return !m_path.empty(); }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
+using benchsupport::ScratchDir;
 
 WDChannel Channel(int32_t index, wavegen::Shape shape) {
     wavegen::SignalSpec spec;

@@ -14,6 +14,7 @@
 #include "render/GridRender.h"
 #include "render/RenderChannel.h"
 #include "render/WndDrawMemoryDC.h"
+#include "support/ScratchDir.h"
 #include "wavegen/SavWriter.h"
 #include "wavegen/Signals.h"
 #include "workspace/WaveView.h"
@@ -380,30 +381,7 @@ BENCHMARK(BM_Bind100M)
 // ---------------------------------------------------------------------------------------------------------
 // The workspace: the same records in SAV files, loaded into the time-domain view.
 
-// A directory of its own under the system's temporary folder, removed with its files at the end.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "scopeline-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            m_path = pattern;
-        }
-    }
-    ~ScratchDir() {
-        if (!m_path.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(m_path, ignored);
-        }
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    bool Valid() const { return !m_path.empty(); }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
+using benchsupport::ScratchDir;
 
 bool WriteSav(const std::string& path, const std::vector<const std::vector<int16_t>*>& records) {
     wavegen::SavDescription description;

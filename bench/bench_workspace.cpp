@@ -9,6 +9,7 @@
 #include "platform/UserMessages.h"
 #include "platform/messages.h"
 #include "render/WndDrawMemoryDC.h"
+#include "support/ScratchDir.h"
 #include "wavegen/SavWriter.h"
 #include "wavegen/Signals.h"
 #include "workspace/WaveView.h"
@@ -29,30 +30,7 @@ namespace {
 constexpr int32_t kWidth = 860;
 constexpr int32_t kHeight = 500;
 
-// A directory of its own under the system's temporary folder, removed with its files at the end.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "scopeline-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            m_path = pattern;
-        }
-    }
-    ~ScratchDir() {
-        if (!m_path.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(m_path, ignored);
-        }
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    bool Valid() const { return !m_path.empty(); }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
+using benchsupport::ScratchDir;
 
 // One channel record of `count` codes across 14 divisions of 1 ms.
 wavegen::SavChannel Channel(uint8_t index, wavegen::Shape shape, uint32_t count, double periods,
