@@ -68,3 +68,23 @@ std::string WavegenPath() {
     const std::string dir = ToolsDir();
     return (dir.empty() ? std::string(".") : dir) + "/../wavegen/scopeline-wavegen";
 }
+
+RunResult RunCli(const std::string& arguments) {
+    return RunCommand(Quote(CliPath()) + " " + arguments);
+}
+
+std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> cells;
+        std::istringstream fields(line);
+        std::string cell;
+        while (std::getline(fields, cell, ',')) {
+            cells.push_back(cell);
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // What a command did: its exit status (-1 when it did not exit normally) and what it printed.
 struct RunResult {
@@ -22,3 +23,9 @@ std::string ToolsDir();
 // in at build time takes precedence for scopeline-wavegen, with the folder next to the CLI's as fallback.
 std::string CliPath();
 std::string WavegenPath();
+
+// Runs scopeline-cli with the arguments (already quoted where they need it).
+RunResult RunCli(const std::string& arguments);
+
+// The rows of a CSV text the tools printed, each split at its commas.
+std::vector<std::vector<std::string>> CsvRows(const std::string& text);

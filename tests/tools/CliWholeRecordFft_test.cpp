@@ -48,22 +48,6 @@ wavegen::SavDescription Recording(const std::vector<wavegen::SavChannel>& channe
     return d;
 }
 
-std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::vector<std::string> cells;
-        std::istringstream fields(line);
-        std::string cell;
-        while (std::getline(fields, cell, ',')) {
-            cells.push_back(cell);
-        }
-        rows.push_back(cells);
-    }
-    return rows;
-}
-
 class CliWholeRecordFftTest : public ::testing::Test {
 protected:
     std::string Write(const std::string& name, const wavegen::SavDescription& d) {
@@ -71,7 +55,7 @@ protected:
         EXPECT_TRUE(WriteBytes(path, wavegen::SavBytes(d)));
         return path;
     }
-    RunResult Cli(const std::string& arguments) { return RunCommand(Quote(CliPath()) + " " + arguments); }
+    RunResult Cli(const std::string& arguments) { return RunCli(arguments); }
 
     TempDir m_dir;
 };

@@ -151,23 +151,6 @@ std::vector<nlohmann::json> JsonLines(const std::string& text) {
     return documents;
 }
 
-// The rows of a CSV text, each split at its commas.
-std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::vector<std::string> cells;
-        std::istringstream fields(line);
-        std::string cell;
-        while (std::getline(fields, cell, ',')) {
-            cells.push_back(cell);
-        }
-        rows.push_back(cells);
-    }
-    return rows;
-}
-
 class CliWorkspaceTest : public ::testing::Test {
 protected:
     std::string Write(const std::string& name, const wavegen::SavDescription& d) {
@@ -175,7 +158,7 @@ protected:
         EXPECT_TRUE(WriteBytes(path, wavegen::SavBytes(d)));
         return path;
     }
-    RunResult Cli(const std::string& arguments) { return RunCommand(Quote(CliPath()) + " " + arguments); }
+    RunResult Cli(const std::string& arguments) { return RunCli(arguments); }
 
     // One sine of the fixture's amplitude.
     std::string SineFile() { return Write("sine.sav", Recording({{Channel(0, Sine(kAmplitudeCodes))}})); }
