@@ -220,9 +220,11 @@ void Counters(benchmark::State& state, const Picture& picture) {
 // ---------------------------------------------------------------------------------------------------------
 // Whole-picture redraws: erase, graticule, traces.
 
-void BM_Redraw4x10M(benchmark::State& state) {
+// Redraws a picture of the records from their codes, or (after checking that both give the same pixels) from
+// every sample.
+void Redraw(benchmark::State& state, const std::vector<const std::vector<int16_t>*>& records) {
     const bool every = state.range(0) == kEveryValue;
-    Picture picture(FourRecords(), RenderChannel::kModeTime, every);
+    Picture picture(records, RenderChannel::kModeTime, every);
     if (every && !picture.SamePicture()) {
         state.SkipWithError("the pictures differ");
         return;
@@ -234,21 +236,14 @@ void BM_Redraw4x10M(benchmark::State& state) {
     state.SetLabel(PathLabel(state.range(0)));
     Counters(state, picture);
 }
+
+void BM_Redraw4x10M(benchmark::State& state) {
+    Redraw(state, FourRecords());
+}
 BENCHMARK(BM_Redraw4x10M)->ArgName("path")->Arg(kFromCodes)->Arg(kEveryValue)->Unit(benchmark::kMillisecond);
 
 void BM_Redraw100M(benchmark::State& state) {
-    const bool every = state.range(0) == kEveryValue;
-    Picture picture({&Records::Get().long100M}, RenderChannel::kModeTime, every);
-    if (every && !picture.SamePicture()) {
-        state.SkipWithError("the pictures differ");
-        return;
-    }
-    for (auto _ : state) {
-        every ? picture.DrawEveryValue() : picture.Draw();
-        benchmark::ClobberMemory();
-    }
-    state.SetLabel(PathLabel(state.range(0)));
-    Counters(state, picture);
+    Redraw(state, {&Records::Get().long100M});
 }
 BENCHMARK(BM_Redraw100M)->ArgName("path")->Arg(kFromCodes)->Arg(kEveryValue)->Unit(benchmark::kMillisecond);
 
