@@ -40,24 +40,24 @@ double SettleLength(const ZeroPhaseCascade& cascade) {
 // BiquadSection). a2 = 1 - beta only scales the small increment: its rounding moves beta by 1e-16, far less
 // than any response tolerance. The numerator b0 (1 +- z^-1)^2 is summed as two first differences (or sums)
 // of the input, two additions.
-template <bool kLowPass> class Section {
+template <bool kLowPass, typename Value = double> class Section {
 public:
     explicit Section(const BiquadSection& s) : m_gain(s.b0), m_a2(1.0 - s.beta), m_gamma(s.gamma) {}
 
     // Enters the steady state of a constant input; returns the constant output. For a low-pass section
     // gamma is exactly 4 b0, so a constant input keeps every later increment exactly 0.
-    double Settle(double input) {
+    Value Settle(Value input) {
         m_x1 = input;
-        m_u1 = kLowPass ? 2.0 * input : 0.0;
-        m_y1 = kLowPass ? input : 0.0;
-        m_d1 = 0.0;
+        m_u1 = kLowPass ? 2.0 * input : Value{};
+        m_y1 = kLowPass ? input : Value{};
+        m_d1 = Value{};
         return m_y1;
     }
 
-    double Step(double x) {
-        const double u = kLowPass ? x + m_x1 : x - m_x1;
-        const double t = m_gain * (kLowPass ? u + m_u1 : u - m_u1);
-        const double d = (t + m_a2 * m_d1) - m_gamma * m_y1;
+    Value Step(Value x) {
+        const Value u = kLowPass ? x + m_x1 : x - m_x1;
+        const Value t = m_gain * (kLowPass ? u + m_u1 : u - m_u1);
+        const Value d = (t + m_a2 * m_d1) - m_gamma * m_y1;
         m_x1 = x;
         m_u1 = u;
         m_d1 = d;
@@ -67,10 +67,10 @@ public:
 
 private:
     double m_gain, m_a2, m_gamma;
-    double m_x1 = 0.0; // last input
-    double m_u1 = 0.0; // last first sum (low-pass) or difference (high-pass) of the input
-    double m_y1 = 0.0; // last output
-    double m_d1 = 0.0; // last increment of the output
+    Value m_x1{}; // last input
+    Value m_u1{}; // last first sum (low-pass) or difference (high-pass) of the input
+    Value m_y1{}; // last output
+    Value m_d1{}; // last increment of the output
 };
 
 // Two values side by side in one vector register (GCC's and clang's vector extension, two-wide on every
@@ -78,39 +78,7 @@ private:
 typedef double TwoLanes __attribute__((vector_size(2 * sizeof(double))));
 
 // Two runs of one section side by side, one on each lane: each lane computes exactly what Section does.
-template <bool kLowPass> class TwinSection {
-public:
-    explicit TwinSection(const BiquadSection& s) : m_gain(s.b0), m_a2(1.0 - s.beta), m_gamma(s.gamma) {}
-
-    // Enters each lane's steady state for its constant input; the inputs become the outputs.
-    void Settle(TwoLanes& v) {
-        const TwoLanes zero = {0.0, 0.0};
-        m_x1 = v;
-        m_u1 = kLowPass ? 2.0 * v : zero;
-        m_y1 = kLowPass ? v : zero;
-        m_d1 = zero;
-        v = m_y1;
-    }
-
-    // One step of each lane; the inputs become the outputs.
-    void Step(TwoLanes& v) {
-        const TwoLanes u = kLowPass ? v + m_x1 : v - m_x1;
-        const TwoLanes t = m_gain * (kLowPass ? u + m_u1 : u - m_u1);
-        const TwoLanes d = (t + m_a2 * m_d1) - m_gamma * m_y1;
-        m_x1 = v;
-        m_u1 = u;
-        m_d1 = d;
-        m_y1 += d;
-        v = m_y1;
-    }
-
-private:
-    double m_gain, m_a2, m_gamma;
-    TwoLanes m_x1 = {0.0, 0.0};
-    TwoLanes m_u1 = {0.0, 0.0};
-    TwoLanes m_y1 = {0.0, 0.0};
-    TwoLanes m_d1 = {0.0, 0.0};
-};
+template <bool kLowPass> using TwinSection = Section<kLowPass, TwoLanes>;
 
 // The forward pass over the record extended at both ends by `pad` samples of its point reflection about the
 // end sample (values[i] - offset inside), from the steady state of the first extended sample. The outputs of
@@ -189,21 +157,21 @@ void RunTwinPass(double* data, size_t n, size_t warmUp, Emit emit, Twins... twin
     const size_t split = (n + warmUp) / 2; // chain A's samples; chain B has as many or one more
     const size_t startB = split - warmUp;
     TwoLanes v = {data[at(0)], data[at(startB)]};
-    (twins.Settle(v), ...);
+    ((v = twins.Settle(v)), ...);
     for (size_t k = 0; k < warmUp; ++k) {
         v = TwoLanes{data[at(k)], data[at(startB + k)]};
-        (twins.Step(v), ...);
+        ((v = twins.Step(v)), ...);
         emit(at(k), v[0]);
     }
     for (size_t k = warmUp; k < split; ++k) {
         v = TwoLanes{data[at(k)], data[at(startB + k)]};
-        (twins.Step(v), ...);
+        ((v = twins.Step(v)), ...);
         emit(at(k), v[0]);
         emit(at(startB + k), v[1]);
     }
     if (startB + split < n) {
         v = TwoLanes{0.0, data[at(startB + split)]}; // chain A is done
-        (twins.Step(v), ...);
+        ((v = twins.Step(v)), ...);
         emit(at(startB + split), v[1]);
     }
 }
