@@ -39,8 +39,8 @@ TEST(ReferenceLine, ALineWithoutAContextGrabsNothingAndDrawsNothing) {
     const gdi::Pen pen(1, kYellow);
     line.Configure(kPlot, ReferenceLine::kHorizontal, &pen, &pen, nullptr);
     EXPECT_EQ(line.Bounds(), Rect{});
+    EXPECT_EQ(line.Orientation(), ReferenceLine::kVertical);
     line.MoveThrough({440, 200});
-    EXPECT_EQ(line.StartPoint().x, line.EndPoint().x) << "still vertical";
     EXPECT_FALSE(line.HitTest({440, 200}));
     line.Paint();
 
