@@ -6,12 +6,14 @@
 #include "platform/qt/QtUserMessages.h"
 #include "shell/CommandIds.h"
 #include "support/TempDir.h"
+#include "wavegen/GwfWriter.h"
 #include "wavegen/SavWriter.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -265,6 +267,41 @@ TEST_F(CMainFrameTest, AFileOfAnotherKindIsNamedWithTheReason) {
     });
     EXPECT_FALSE(frame->OpenFile(QString::fromStdString(path)));
     EXPECT_FALSE(Controller().Analysis().HasFile());
+}
+
+TEST_F(CMainFrameTest, AGeneralWaveFileItCannotShowSaysWhyInTheInterfaceLanguage) {
+    // A general wave file of an unknown version opens a warning that names what is wrong, in either language.
+    wavegen::GwfDescription version2;
+    version2.version = 2;
+    version2.frames.resize(1);
+    version2.frames[0].channels.resize(1);
+    version2.frames[0].channels[0].codes = {100, 120, 140};
+    const std::string path = dir.File("version2.wf");
+    ASSERT_TRUE(WriteBytes(path, wavegen::GwfBytes(version2)));
+    const struct {
+        uint16_t language;
+        const char* picture;
+        const char* text;
+    } cases[] = {
+        {kLangEnglish, "app_incorrect_file_en", "Incorrect file!\nunsupported format version"},
+        {kLangChineseSimplified, "app_incorrect_file_zh", "文件不正确！\n不支持的格式版本"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        SetUiLanguage(c.language);
+        QString shown;
+        QTimer::singleShot(0, [&shown, &c] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            shown = box->text();
+            SavePicture(*box, c.picture);
+            box->accept();
+        });
+        EXPECT_FALSE(frame->OpenFile(QString::fromStdString(path)));
+        EXPECT_EQ(shown, QString::fromUtf8(c.text));
+        EXPECT_FALSE(Controller().Analysis().HasFile());
+    }
+    SetUiLanguage(kLangEnglish);
 }
 
 TEST_F(CMainFrameTest, AFileDroppedOnTheWindowOpens) {
