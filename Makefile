@@ -4,6 +4,10 @@ WERROR ?= OFF
 SANITIZE ?= OFF
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# ccache (when the build finds it) names sources relative to the checkout, so clones and worktrees in other
+# folders reuse each other's objects.
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= 1
 # The fuzz build (clang, libFuzzer, sanitizers), the clang-tidy configuration, and how long `make fuzz-run`
 # runs each harness.
 FUZZ_DIR ?= build-fuzz
