@@ -33,17 +33,3 @@ std::string PathInFolder(const std::string& folder, const std::string& name) {
     }
     return folder + "/" + name;
 }
-
-std::string NumberedPath(const std::string& path, int number) {
-    if (number <= 1) {
-        return path;
-    }
-    const size_t slash = path.rfind('/');
-    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    size_t dot = path.rfind('.');
-    // A dot that starts the name (".csv") marks a hidden file, not an extension.
-    if (dot == std::string::npos || dot <= nameStart) {
-        dot = path.size();
-    }
-    return path.substr(0, dot) + StringPrintf("_%d", number) + path.substr(dot);
-}

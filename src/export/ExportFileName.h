@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PathNames.h" // NumberedPath
+
 #include <string>
 
 // A moment of the local calendar, as the export's file name spells it.
@@ -23,8 +25,3 @@ std::string ExportFileName(const LocalTime& time);
 // The file `name` in `folder`: folder + "/" + name, without doubling a "/" the folder already ends with;
 // just the name for an empty folder (the working directory).
 std::string PathInFolder(const std::string& folder, const std::string& name);
-
-// The path an export takes when `path` (and every lower number) already exists: "_N" before the extension of
-// the file-name component ("a/WAV_1.csv", 2 → "a/WAV_1_2.csv"), or at its end when the name has no
-// extension. Number 1 is the path itself.
-std::string NumberedPath(const std::string& path, int number);
