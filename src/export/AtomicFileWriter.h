@@ -1,19 +1,21 @@
 #pragma once
 
+#include "platform/AtomicFile.h"
 #include "platform/UserMessages.h"
 
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 
-// Writes a new file so that it appears whole or not at all, and never in place of an existing file.
+// Writes a new text file in large chunks so that it appears whole or not at all, and never in place of an
+// existing file.
 //
-// The text goes to a hidden temporary file in the target's folder (so the final step is a rename within one
-// file system); Commit flushes it to the disk and gives it the target name, or the first free numbered name
-// ("_2", "_3", … before the extension) when the target exists. A failure at any step (missing folder, no
-// permission, full disk, file-size limit) is reported once through the messages, naming the target file and
-// the system's reason, and every later step does nothing; the temporary file is removed whenever the writer
-// goes without a successful Commit.
+// The file itself is an AtomicFile: a temporary file in the target's folder that Commit flushes to the disk
+// and gives the target name, or the first free numbered name ("_2", "_3", … before the extension) when the
+// target exists. A failure at any step (missing folder, no permission, full disk, file-size limit) is
+// reported once through the messages, naming the target file and the system's reason, and every later step
+// does nothing; nothing is left behind whenever the writer goes without a successful Commit.
 class AtomicFileWriter {
 public:
     // Text is handed to the file in chunks of about this size; memory stays bounded however long the text.
@@ -21,10 +23,11 @@ public:
     // The most one Reserve may ask for.
     static constexpr size_t kMaxReserve = size_t(64) << 10;
     // Numbered names tried after the target itself before giving up.
-    static constexpr int kMaxNumberedNames = 9999;
+    static constexpr int kMaxNumberedNames = AtomicFile::kMaxNumberedNames;
 
-    explicit AtomicFileWriter(UserMessages& messages) : m_messages(messages) {}
-    ~AtomicFileWriter();
+    // `options` as AtomicFile takes them; an export keeps existing files (the default).
+    explicit AtomicFileWriter(UserMessages& messages, AtomicFileOptions options = {})
+        : m_messages(messages), m_file(std::move(options)) {}
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
@@ -44,23 +47,19 @@ public:
     bool Commit();
 
     // The name the file received; empty until Commit succeeded.
-    const std::string& CommittedPath() const { return m_committedPath; }
+    const std::string& CommittedPath() const { return m_file.CommittedPath(); }
     bool Failed() const { return m_failed; }
 
 private:
     bool WriteBuffer();
     void Fail(FileOperation operation, int error);
-    void RemoveTemporary();
-    // Renames the temporary file to `path` unless `path` exists; errno EEXIST when it does.
-    bool PlaceWithoutReplacing(const std::string& path);
+    // Reports the file's own failure.
+    void FileFailed();
 
     UserMessages& m_messages;
+    AtomicFile m_file;
     std::string m_targetPath;
-    std::string m_folder;
-    std::string m_temporaryPath;
-    std::string m_committedPath;
     std::unique_ptr<char[]> m_data; // kChunkSize + kMaxReserve bytes once open
     size_t m_used = 0;
-    int m_fd = -1;
     bool m_failed = false;
 };

@@ -7,10 +7,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,16 +58,166 @@ TEST(AtomicFileWriterTest, NeverReplacesAnExistingFile) {
 }
 
 TEST(AtomicFileWriterTest, AnUncommittedWriterLeavesNothing) {
+    // By default the file under way has no name in the folder at all; with a named temporary file (systems
+    // without unnamed ones) it has a short hidden one. Either way nothing stays.
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary file" : "named temporary file");
+        TempDir dir;
+        RecordingUserMessages messages;
+        {
+            AtomicFileOptions options;
+            options.unnamedTemporary = unnamed;
+            AtomicFileWriter writer(messages, options);
+            ASSERT_TRUE(writer.Open(dir.File("a.csv")));
+            ASSERT_TRUE(writer.Append(std::string(2 * AtomicFileWriter::kChunkSize, 'x')))
+                << "a chunk written";
+            const Names during = FolderNames(dir.Path());
+            ASSERT_EQ(during.size(), unnamed ? 0u : 1u);
+            if (!unnamed) {
+                EXPECT_EQ(during[0][0], '.');
+                EXPECT_EQ(during[0].find("a.csv"), std::string::npos)
+                    << "the name does not grow with the target's";
+            }
+        }
+        EXPECT_TRUE(FolderNames(dir.Path()).empty());
+        EXPECT_TRUE(messages.Empty());
+    }
+}
+
+// Every way the file can get its name without replacing another (the fallbacks of file systems without
+// unnamed files, without RENAME_NOREPLACE, without hard links) numbers around existing files.
+TEST(AtomicFileWriterTest, EveryWayOfNamingTheFileKeepsExistingFiles) {
+    const struct {
+        const char* what;
+        bool unnamed;
+        bool renameNoReplace;
+        bool hardLinks;
+    } ways[] = {
+        {"unnamed temporary file", true, true, true},
+        {"named, RENAME_NOREPLACE", false, true, true},
+        {"named, hard link", false, false, true},
+        {"named, look then rename", false, false, false},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        TempDir dir;
+        ASSERT_TRUE(WriteBytes(dir.File("a.csv"), "first"));
+        RecordingUserMessages messages;
+        AtomicFileOptions options;
+        options.unnamedTemporary = way.unnamed;
+        options.renameNoReplace = way.renameNoReplace;
+        options.hardLinks = way.hardLinks;
+        AtomicFileWriter writer(messages, options);
+        const std::string text(AtomicFileWriter::kChunkSize + 5, 'y');
+        ASSERT_TRUE(WriteText(writer, dir.File("a.csv"), text));
+        EXPECT_EQ(writer.CommittedPath(), dir.File("a_2.csv"));
+        EXPECT_EQ(ReadFile(dir.File("a.csv")), "first");
+        EXPECT_EQ(ReadFile(dir.File("a_2.csv")), text);
+        EXPECT_EQ(FolderNames(dir.Path()), (Names{"a.csv", "a_2.csv"}));
+        EXPECT_TRUE(messages.Empty());
+    }
+}
+
+// A random source that gives `first` once, then `rest` for ever.
+std::function<uint64_t()> FirstThen(uint64_t first, uint64_t rest) {
+    auto used = std::make_shared<bool>(false);
+    return [=] { return std::exchange(*used, true) ? rest : first; };
+}
+
+// A temporary name that is taken (another writer's, or a link planted there) is skipped, never opened.
+TEST(AtomicFileWriterTest, ATakenTemporaryNameIsSkipped) {
+    TempDir probe;
+    std::string taken;
+    {
+        RecordingUserMessages messages;
+        AtomicFileOptions options;
+        options.unnamedTemporary = false;
+        options.random = FirstThen(7, 7);
+        AtomicFileWriter writer(messages, options);
+        ASSERT_TRUE(writer.Open(probe.File("a.csv")));
+        const Names names = FolderNames(probe.Path());
+        ASSERT_EQ(names.size(), 1u);
+        taken = names[0];
+    }
+    TempDir dir;
+    ASSERT_TRUE(WriteBytes(dir.File("victim"), "victim"));
+    ASSERT_EQ(::symlink("victim", dir.File(taken).c_str()), 0);
+    RecordingUserMessages messages;
+    AtomicFileOptions options;
+    options.unnamedTemporary = false;
+    options.random = FirstThen(7, 8);
+    AtomicFileWriter writer(messages, options);
+    ASSERT_TRUE(WriteText(writer, dir.File("a.csv"), "text"));
+    EXPECT_EQ(ReadFile(dir.File("a.csv")), "text");
+    EXPECT_EQ(ReadFile(dir.File("victim")), "victim");
+    EXPECT_EQ(FolderNames(dir.Path()), (Names{taken, "a.csv", "victim"}));
+    EXPECT_TRUE(messages.Empty());
+
+    // When every name tried is taken, the open fails, reported once, and nothing is touched.
+    RecordingUserMessages refused;
+    options.random = FirstThen(7, 7);
+    AtomicFileWriter blocked(refused, options);
+    EXPECT_FALSE(WriteText(blocked, dir.File("b.csv"), "text"));
+    ASSERT_EQ(refused.FileFailures().size(), 1u);
+    EXPECT_EQ(refused.FileFailures()[0].operation, FileOperation::Open);
+    EXPECT_EQ(refused.FileFailures()[0].reason, std::strerror(EEXIST));
+    EXPECT_EQ(ReadFile(dir.File("victim")), "victim");
+    EXPECT_EQ(FolderNames(dir.Path()), (Names{taken, "a.csv", "victim"}));
+}
+
+// Asking for more room than kMaxReserve is a caller's mistake: it fails the file (reported once) rather
+// than writing past the buffer, and nothing is left.
+TEST(AtomicFileWriterTest, AReservationOverTheMaximumFailsTheFile) {
     TempDir dir;
     RecordingUserMessages messages;
-    {
-        AtomicFileWriter writer(messages);
-        ASSERT_TRUE(writer.Open(dir.File("a.csv")));
-        ASSERT_TRUE(writer.Append(std::string(2 * AtomicFileWriter::kChunkSize, 'x'))) << "a chunk written";
-        EXPECT_EQ(FolderNames(dir.Path()).size(), 1u) << "the temporary file";
-    }
+    AtomicFileWriter writer(messages);
+    ASSERT_TRUE(writer.Open(dir.File("a.csv")));
+    char* room = writer.Reserve(AtomicFileWriter::kMaxReserve);
+    ASSERT_NE(room, nullptr) << "the maximum itself is allowed";
+    std::memset(room, 'x', AtomicFileWriter::kMaxReserve);
+    writer.Advance(room + AtomicFileWriter::kMaxReserve);
+    EXPECT_EQ(writer.Reserve(AtomicFileWriter::kMaxReserve + 1), nullptr);
+    EXPECT_TRUE(writer.Failed());
+    EXPECT_EQ(writer.Reserve(1), nullptr) << "nothing more after the failure";
+    EXPECT_FALSE(writer.Commit());
+    ASSERT_EQ(messages.FileFailures().size(), 1u);
+    EXPECT_EQ(messages.FileFailures()[0].operation, FileOperation::Write);
+    EXPECT_EQ(messages.FileFailures()[0].path, dir.File("a.csv"));
+    EXPECT_EQ(messages.FileFailures()[0].reason, std::strerror(EINVAL));
+    EXPECT_TRUE(writer.CommittedPath().empty());
     EXPECT_TRUE(FolderNames(dir.Path()).empty());
-    EXPECT_TRUE(messages.Empty());
+}
+
+TEST(AtomicFileWriterTest, CommitWithoutOpenFails) {
+    RecordingUserMessages messages;
+    AtomicFileWriter writer(messages);
+    EXPECT_EQ(writer.Reserve(10), nullptr);
+    EXPECT_FALSE(writer.Append("text"));
+    EXPECT_FALSE(writer.Commit());
+    EXPECT_TRUE(writer.Failed());
+    EXPECT_TRUE(writer.CommittedPath().empty());
+    ASSERT_EQ(messages.FileFailures().size(), 1u);
+    EXPECT_EQ(messages.FileFailures()[0].reason, std::strerror(EBADF));
+    EXPECT_FALSE(writer.Commit()) << "still nothing, and no second report";
+    EXPECT_EQ(messages.FileFailures().size(), 1u);
+}
+
+// Target names up to the file system's limit: the temporary name does not grow with the target's.
+TEST(AtomicFileWriterTest, NamesUpToTheLimitOfTheFileSystem) {
+    for (const bool unnamed : {true, false}) {
+        for (size_t length = 242; length <= 255; ++length) {
+            SCOPED_TRACE(length);
+            TempDir dir;
+            const std::string name = std::string(length - 4, 'w') + ".csv";
+            RecordingUserMessages messages;
+            AtomicFileOptions options;
+            options.unnamedTemporary = unnamed;
+            AtomicFileWriter writer(messages, options);
+            ASSERT_TRUE(WriteText(writer, dir.File(name), "text"));
+            EXPECT_EQ(FolderNames(dir.Path()), Names{name});
+            EXPECT_TRUE(messages.Empty());
+        }
+    }
 }
 
 // Where the file cannot be created: the failure is reported once, naming the target and the system's
