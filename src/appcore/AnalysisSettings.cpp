@@ -1,14 +1,13 @@
 #include "appcore/AnalysisSettings.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/ByteOrder.h"
 #include "platform/File.h"
-#include "platform/TemporaryFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <optional>
-#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -57,21 +56,6 @@ std::string StatePath(const std::string& directory) {
         return kStateFileName;
     }
     return directory.back() == '/' ? directory + kStateFileName : directory + "/" + kStateFileName;
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -149,19 +133,9 @@ bool LoadState(AnalysisSettings& settings, const std::string& directory) {
 }
 
 bool SaveState(const AnalysisSettings& settings, const std::string& directory) {
-    const std::string path = StatePath(directory);
-    std::string tempPath;
-    const int fd = CreateTemporaryBeside(path, tempPath);
-    if (fd < 0) {
-        return false;
-    }
+    AtomicFileOptions options;
+    options.existing = ExistingFile::Replace;
+    AtomicFile file(std::move(options));
     const AnalysisSettings::Bytes bytes = settings.ToBytes();
-    bool ok = WriteAll(fd, bytes.data(), bytes.size());
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(tempPath.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tempPath.c_str());
-    }
-    return ok;
+    return file.Open(StatePath(directory)) && file.Write(bytes.data(), bytes.size()) && file.Commit();
 }

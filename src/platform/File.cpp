@@ -29,12 +29,9 @@ bool File::Open(const std::string& path, Mode mode) {
     case Mode::ReadWriteExisting:
         flags |= O_RDWR;
         break;
-    case Mode::Write:
-        flags |= O_WRONLY | O_CREAT | O_TRUNC;
-        break;
     }
     do {
-        m_fd = ::open(path.c_str(), flags, 0644);
+        m_fd = ::open(path.c_str(), flags);
     } while (m_fd < 0 && errno == EINTR);
     if (m_fd < 0) {
         Report(FileOperation::Open, errno);

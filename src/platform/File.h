@@ -7,15 +7,15 @@
 #include <optional>
 #include <string>
 
-// A file opened by path, closed when the object goes. Every failure is reported once, where it happens,
-// through the given UserMessages (naming the file and the system's reason) and then returned as a result;
-// without a UserMessages the failures are silent.
+// An existing file opened by path, closed when the object goes. New files are written through AtomicFile,
+// which never leaves a partial file nor writes through a name it did not create. Every failure is reported
+// once, where it happens, through the given UserMessages (naming the file and the system's reason) and then
+// returned as a result; without a UserMessages the failures are silent.
 class File {
 public:
     enum class Mode {
         Read,              // existing file, reading only
         ReadWriteExisting, // existing file, reading and writing; never created
-        Write,             // created or truncated, writing only
     };
 
     explicit File(UserMessages* messages) : m_messages(messages) {}

@@ -4,7 +4,8 @@
 
 #include <string>
 
-// Writes the bitmap to `path` as a PNG file without ever leaving a half-written picture there: the picture
-// goes to a new file beside it, which then replaces `path`. On failure `path` keeps what it held (or stays
-// absent), the new file is removed, and `error` says why.
+// Writes the bitmap to `path` as a PNG file, replacing what `path` held, without ever leaving a half-written
+// picture there: the picture is written to a temporary file in the same folder (unnamed where the system
+// allows) that then takes the place of `path` in one rename. On failure `path` keeps what it held (or stays
+// absent), nothing else is left, and `error` says why.
 bool WritePictureFile(const gdi::Bitmap& bitmap, const std::string& path, std::string& error);

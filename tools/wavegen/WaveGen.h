@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -47,21 +46,10 @@ private:
     std::string m_bytes;
 };
 
-// Writes bytes to a file, replacing it. On failure returns false with a reason in `error`.
-inline bool WriteFileBytes(const std::string& path, const std::string& bytes, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        error = "cannot create " + path;
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
-}
+// Writes bytes to a file, replacing it as a whole: a temporary file in the same folder takes the name only
+// when complete, so a failure leaves nothing behind and whatever `path` held stays. On failure returns false
+// with a reason naming the file in `error`.
+bool WriteFileBytes(const std::string& path, const std::string& bytes, std::string& error);
 
 // How the command-line tool turns a JSON description into file bytes for one format: true with the bytes,
 // or false with a reason. Every writer offers one, plus a function that makes its realistic sample.
