@@ -4,6 +4,7 @@
 #include "app/CMainFrame.h"
 #include "appcore/Startup.h"
 #include "platform/Font.h"
+#include "platform/InterruptCleanup.h"
 #include "platform/Language.h"
 #include "platform/qt/QtSettingsStore.h"
 #include "platform/qt/QtUserMessages.h"
@@ -21,6 +22,9 @@ int main(int argc, char** argv) {
     // A write past the file-size limit then fails with EFBIG, which the writers report and clean up after,
     // instead of the signal ending the program with a partial file left behind.
     std::signal(SIGXFSZ, SIG_IGN);
+    // The application ended by a signal in the middle of an export or of saving its state (kill, the end of
+    // the session, Ctrl+C in its terminal) leaves no temporary file behind.
+    InstallInterruptCleanup();
     QApplication application(argc, argv);
     QApplication::setApplicationName("Scopeline");
     QApplication::setApplicationVersion(SCOPELINE_VERSION);

@@ -16,6 +16,7 @@
 #include "SpectrumCommand.h"
 
 #include "platform/Font.h"
+#include "platform/InterruptCleanup.h"
 #include "platform/Language.h"
 #include "platform/UserMessages.h"
 
@@ -34,6 +35,8 @@ int Run(int argc, char** argv) {
     // A write past the file-size limit then fails with EFBIG, which the writers report and clean up after,
     // instead of the signal ending the program with a partial file left behind.
     std::signal(SIGXFSZ, SIG_IGN);
+    // An interrupted export or picture (Ctrl+C, a closed terminal, kill) leaves no temporary file behind.
+    InstallInterruptCleanup();
     CLI::App app{"Scopeline on the command line."};
     app.set_version_flag("--version", std::string("scopeline-cli ") + SCOPELINE_VERSION);
     app.require_subcommand(1);

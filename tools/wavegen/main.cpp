@@ -5,6 +5,7 @@
 //
 // The format follows the output's extension (letter case ignored); see README.md for the descriptions.
 
+#include "platform/InterruptCleanup.h"
 #include "wavegen/DatWriter.h"
 #include "wavegen/GwfJson.h"
 #include "wavegen/GwfSamples.h"
@@ -119,6 +120,8 @@ int Run(int argc, char** argv) {
 
 // An exception nothing else caught (out of memory) ends the tool with a message and status 1, not an abort.
 int main(int argc, char** argv) {
+    // An interrupted write leaves no temporary file behind.
+    InstallInterruptCleanup();
     try {
         return Run(argc, argv);
     } catch (const std::exception& e) {
