@@ -282,25 +282,34 @@ TEST(AnalysisSettingsTest, SavedFileHasTheUsualPermissionsAndTheUmaskStays) {
     EXPECT_EQ(PermissionsOf(dir.File("sl_state.bin")), mode_t{0640});
 
     // Another thread creating files meanwhile always gets the process's mask: saving never changes it,
-    // not even for a moment.
+    // not even for a moment. The saver starts once the first file here was checked, and this thread checks
+    // until the saver is done, so files are checked while the state is being saved.
+    std::atomic<bool> checking{false};
     std::atomic<bool> saving{true};
     std::thread saver([&] {
+        while (!checking) {
+            std::this_thread::yield();
+        }
         for (int i = 0; i < 300; ++i) {
             SaveState(AnalysisSettings{}, dir.Path());
         }
         saving = false;
     });
+    int checked = 0;
     int wrongModes = 0;
     const std::string other = dir.File("other");
-    while (saving) {
+    do {
         const int fd = ::open(other.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);
+            ++checked;
             wrongModes += PermissionsOf(other) != 0640 ? 1 : 0;
             ::unlink(other.c_str());
         }
-    }
+        checking = true;
+    } while (saving);
     saver.join();
+    EXPECT_GT(checked, 0) << "no file was checked";
     EXPECT_EQ(wrongModes, 0);
     EXPECT_EQ(PermissionsOf(dir.File("sl_state.bin")), mode_t{0640});
 }

@@ -377,12 +377,15 @@ TEST_F(CliWorkspaceTest, RenderReportsAPictureItCannotWrite) {
 }
 
 TEST_F(CliWorkspaceTest, RenderedPicturesGetTheUsersFileCreationMask) {
-    // The picture is written beside its place and renamed; it ends with the permissions of any file the user
-    // creates (0666 less the umask), and nothing else is left in the folder.
+    // The picture is written to a new file that takes the place of the old one; it ends with the permissions
+    // of any file the user creates (0666 less the umask), not those of the picture it replaced, and nothing
+    // else is left in the folder.
     const std::string sine = SineFile();
     for (const char* mask : {"022", "027", "077"}) {
         SCOPED_TRACE(mask);
         const std::string out = m_dir.File(std::string("mask") + mask + ".png");
+        ASSERT_TRUE(WriteBytes(out, "previous"));
+        ASSERT_EQ(::chmod(out.c_str(), 0400), 0);
         const RunResult run = RunCommand(std::string("umask ") + mask + " && " + Quote(CliPath()) +
                                          " render " + Quote(sine) + " -o " + Quote(out));
         ASSERT_EQ(run.status, 0) << run.err;
