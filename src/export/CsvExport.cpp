@@ -3,11 +3,13 @@
 #include "export/AtomicFileWriter.h"
 #include "export/CsvRows.h"
 #include "export/WaveFileUwrParser.h"
+#include "formats/ChannelScales.h"
 #include "model/WDDocument.h"
 #include "platform/StringPrintf.h"
 #include "workspace/WaveView.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <utility>
 #include <vector>
@@ -28,14 +30,65 @@ ExportResult Failed(ExportFailure failure, int64_t frame = -1) {
     return result;
 }
 
+ExportResult Unscaled(ChannelScale scale, std::string detail, int64_t frame = -1) {
+    ExportResult result = Failed(
+        scale == ChannelScale::Voltage ? ExportFailure::NoVoltageScale : ExportFailure::NoTimeScale, frame);
+    result.detail = std::move(detail);
+    return result;
+}
+
+// A value of a channel without volts per code, or a time of one without a sample period, would be written
+// as a number it is not (every value 0.000000): such a channel with rows to write refuses the export.
+// Times need the sample period only when they are written.
+ExportResult CheckSampleScales(const std::vector<const WDChannel*>& channels, bool replay,
+                               const WFileInfo& info, bool exportTime, int64_t frame = -1) {
+    for (const WDChannel* channel : channels) {
+        if (SampleColumn(*channel, replay).Rows() == 0) {
+            continue;
+        }
+        for (const ChannelScale scale : {ChannelScale::Voltage, ChannelScale::Time}) {
+            if ((scale == ChannelScale::Voltage || exportTime) &&
+                !HasSampleScale(channel->Setting(), scale)) {
+                return Unscaled(scale, MissingSampleScaleText(channel->Setting(), info, scale), frame);
+            }
+        }
+    }
+    return ExportResult{};
+}
+
+// The same for the channels of a traced screen image whose columns are written (channel numbers 1 … 4).
+ExportResult CheckImageScales(const WDFrame& frame, const std::vector<int32_t>& numbers, bool exportTime,
+                              int64_t position = -1) {
+    for (const WDChannel& channel : frame.channels) {
+        if (std::find(numbers.begin(), numbers.end(), channel.Index() + 1) == numbers.end()) {
+            continue;
+        }
+        for (const ChannelScale scale : {ChannelScale::Voltage, ChannelScale::Time}) {
+            if ((scale == ChannelScale::Voltage || exportTime) && !HasPixelScale(channel.Setting(), scale)) {
+                return Unscaled(scale, MissingPixelScaleText(channel.Setting(), scale), position);
+            }
+        }
+    }
+    return ExportResult{};
+}
+
 // The requested channels of a frame, in frame order.
+std::vector<const WDChannel*> RequestedChannels(const WDFrame& frame, const std::set<int32_t>& requested) {
+    std::vector<const WDChannel*> channels;
+    for (const WDChannel& channel : frame.channels) {
+        if (requested.count(channel.Index()) != 0) {
+            channels.push_back(&channel);
+        }
+    }
+    return channels;
+}
+
+// Their columns.
 std::vector<SampleColumn> FrameColumns(const WDFrame& frame, const std::set<int32_t>& requested,
                                        bool replay) {
     std::vector<SampleColumn> columns;
-    for (const WDChannel& channel : frame.channels) {
-        if (requested.count(channel.Index()) != 0) {
-            columns.emplace_back(channel, replay);
-        }
+    for (const WDChannel* channel : RequestedChannels(frame, requested)) {
+        columns.emplace_back(*channel, replay);
     }
     return columns;
 }
@@ -158,6 +211,10 @@ ExportResult ExportImageFrame(const WDDocument& document, const WDFrame& frame,
     if (numbers.empty() || tracer.Points(numbers.front()).empty()) {
         return Failed(ExportFailure::NoPoints);
     }
+    const ExportResult scaled = CheckImageScales(frame, numbers, request.exportTime);
+    if (!scaled.Ok()) {
+        return scaled;
+    }
     AtomicFileWriter writer(messages);
     if (!writer.Open(request.path)) {
         return Failed(ExportFailure::File);
@@ -171,8 +228,13 @@ ExportResult ExportImageFrame(const WDDocument& document, const WDFrame& frame,
     return result;
 }
 
-ExportResult ExportSampleFrame(const WDFrame& frame, bool replay, const CsvExportRequest& request,
-                               UserMessages& messages) {
+ExportResult ExportSampleFrame(const WDDocument& document, const WDFrame& frame, bool replay,
+                               const CsvExportRequest& request, UserMessages& messages) {
+    const ExportResult scaled = CheckSampleScales(RequestedChannels(frame, request.channels), replay,
+                                                  document.info, request.exportTime);
+    if (!scaled.Ok()) {
+        return scaled;
+    }
     return WriteSampleFrame(FrameColumns(frame, request.channels, replay), request, messages);
 }
 
@@ -198,10 +260,15 @@ ExportResult ExportAllImageFrames(const WDDocument& document, const CsvExportReq
         if (traced != ExportFailure::None) {
             return Failed(traced, int64_t(position));
         }
-        const bool any = std::any_of(numbers.begin(), numbers.end(),
-                                     [&](int32_t number) { return !tracer.Points(number).empty(); });
-        if (!any) {
+        std::vector<int32_t> shown;
+        std::copy_if(numbers.begin(), numbers.end(), std::back_inserter(shown),
+                     [&](int32_t number) { return !tracer.Points(number).empty(); });
+        if (shown.empty()) {
             continue;
+        }
+        const ExportResult scaled = CheckImageScales(frame, shown, request.exportTime, int64_t(position));
+        if (!scaled.Ok()) {
+            return scaled;
         }
         if (!opened) {
             if (!writer.Open(request.path)) {
@@ -249,6 +316,15 @@ ExportResult ExportAllSampleFrames(const WDDocument& document, bool replay, cons
     }
     if (!anyRows) {
         return Failed(ExportFailure::NoSamples);
+    }
+    // Every frame's scales are checked before the file is begun: only settings are read here.
+    for (size_t position = 0; position < document.frames.size(); ++position) {
+        const ExportResult scaled =
+            CheckSampleScales(RequestedChannels(document.frames[position], request.channels), replay,
+                              document.info, request.exportTime, int64_t(position));
+        if (!scaled.Ok()) {
+            return scaled;
+        }
     }
     AtomicFileWriter writer(messages);
     if (!writer.Open(request.path)) {
@@ -312,11 +388,14 @@ ExportResult ExportCsv(const WaveView& view, const CsvExportRequest& request, Us
     }
     const bool replay = view.Mode() == WaveView::kModeReplay;
     std::vector<SampleColumn> columns;
+    std::vector<const WDChannel*> frameChannels;
+    std::vector<const WDChannel*> filteredChannels;
     std::set<int32_t> found;
     for (const RenderChannel& trace : record->traces) {
         const WDChannel* channel = trace.Channel();
         if (channel != nullptr && request.channels.count(channel->Index()) != 0) {
             columns.emplace_back(*channel, replay);
+            frameChannels.push_back(channel);
             found.insert(channel->Index());
         }
     }
@@ -327,8 +406,16 @@ ExportResult ExportCsv(const WaveView& view, const CsvExportRequest& request, Us
                 // Headed by its own name ("Filter_CH_1"), so it is not taken for a channel of the file.
                 columns.emplace_back(*filtered, false);
                 columns.back().SetLabel(filtered->Name());
+                filteredChannels.push_back(filtered);
             }
         }
+    }
+    ExportResult scaled = CheckSampleScales(frameChannels, replay, document->info, request.exportTime);
+    if (scaled.Ok()) {
+        scaled = CheckSampleScales(filteredChannels, false, document->info, request.exportTime);
+    }
+    if (!scaled.Ok()) {
+        return scaled;
     }
     return WriteSampleFrame(columns, request, messages);
 }
@@ -342,7 +429,7 @@ ExportResult ExportFrameCsv(const WDDocument& document, size_t framePosition, bo
     if (IsImageDocument(document)) {
         return ExportImageFrame(document, frame, request, messages);
     }
-    return ExportSampleFrame(frame, replay, request, messages);
+    return ExportSampleFrame(document, frame, replay, request, messages);
 }
 
 ExportResult ExportAllFramesCsv(const WDDocument& document, bool replay, const CsvExportRequest& request,

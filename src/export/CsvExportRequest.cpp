@@ -20,6 +20,10 @@ std::string ExportFailureText(ExportFailure failure) {
         return LoadString(255);
     case ExportFailure::NoPoints:
         return LoadString(256);
+    case ExportFailure::NoVoltageScale:
+        return LoadString(546);
+    case ExportFailure::NoTimeScale:
+        return LoadString(547);
     case ExportFailure::File:
         return LoadString(257);
     }

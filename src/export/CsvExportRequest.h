@@ -26,6 +26,8 @@ enum class ExportFailure {
     ImageTooShort,        // the screen image holds fewer rows than the trace reads
     ImageChannelUnscaled, // a lit pixel belongs to a channel without a usable scale
     NoPoints,             // the screen image shows nothing of the requested channels
+    NoVoltageScale,       // an exported channel has no volts per code: its values cannot be computed
+    NoTimeScale,          // times were asked and an exported channel has no sample period
     File,                 // the file could not be written; reported through the messages
 };
 
@@ -35,6 +37,7 @@ struct ExportResult {
     std::string path;   // the written file on success: the requested path or its numbered variant
     uint64_t rows = 0;  // data lines written, the header not counted
     int64_t frame = -1; // position in the document of the frame a failure was found in, when known
+    std::string detail; // a missing scale: the channel and the file's field, in the user-interface language
 
     bool Ok() const { return failure == ExportFailure::None; }
 };

@@ -34,5 +34,10 @@ ExportResult RunExportRequest(const WaveformAnalysis& workspace, const ExportDat
     if (result.Ok()) {
         args.path = result.path;
     }
+    // A channel the file gives no scale for would have been written as fake numbers; unlike the other
+    // refusals (nothing to export), the user could not guess this one, so it is said.
+    if (result.failure == ExportFailure::NoVoltageScale || result.failure == ExportFailure::NoTimeScale) {
+        ShowMessage(messages, result.detail, std::nullopt, kMbOk | kMbIconExclamation);
+    }
     return result;
 }
