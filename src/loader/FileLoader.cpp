@@ -73,6 +73,26 @@ std::string LoadFailureText(const LoadFailure& failure) {
     return {};
 }
 
+std::string LoadFailureMessage(const LoadFailure& failure) {
+    if (failure.unknownExtension) {
+        return {};
+    }
+    switch (failure.result) {
+    case WFileResult::Ok:
+    case WFileResult::OpenFailed:
+        return {};
+    case WFileResult::DataError:
+        return LoadString(kDataErrorMessage);
+    case WFileResult::WrongFormat:
+    case WFileResult::UnsupportedVersion:
+    case WFileResult::BadDataKind:
+    case WFileResult::BadHeaderSize:
+    case WFileResult::NoFrames:
+        return LoadString(kIncorrectFileMessage);
+    }
+    return {};
+}
+
 bool LoadFile(LoadedWaveform& loaded, const std::string& path, bool asReplay, UserMessages& messages,
               LoadFailure* failure) {
     std::unique_ptr<WFileParser> parser = CreateParserFor(FindExtension(path), messages);
@@ -85,17 +105,16 @@ bool LoadFile(LoadedWaveform& loaded, const std::string& path, bool asReplay, Us
     // The previous parser stays alive until the new file has opened: a document whose channels borrow from
     // it must never outlive it.
     const WFileResult result = parser->Open(path);
+    const LoadFailure why{false, result};
     if (failure != nullptr) {
-        *failure = LoadFailure{false, result};
+        *failure = why;
     }
     switch (result) {
     case WFileResult::Ok:
         break;
     case WFileResult::WrongFormat:
-        ShowMessageId(messages, kIncorrectFileMessage, std::nullopt, kMbOk | kMbIconExclamation);
-        return false;
     case WFileResult::DataError:
-        ShowMessageId(messages, kDataErrorMessage, std::nullopt, kMbOk | kMbIconExclamation);
+        ShowMessage(messages, LoadFailureMessage(why), std::nullopt, kMbOk | kMbIconExclamation);
         return false;
     case WFileResult::UnsupportedVersion:
     case WFileResult::BadDataKind:
@@ -103,9 +122,8 @@ bool LoadFile(LoadedWaveform& loaded, const std::string& path, bool asReplay, Us
     case WFileResult::NoFrames:
         // A general wave file the program cannot show: said as an incorrect file, with what is wrong with
         // it, so that opening it never fails without a word.
-        ShowMessage(messages,
-                    LoadString(kIncorrectFileMessage) + "\n" + LoadFailureText(LoadFailure{false, result}),
-                    std::nullopt, kMbOk | kMbIconExclamation);
+        ShowMessage(messages, LoadFailureMessage(why) + "\n" + LoadFailureText(why), std::nullopt,
+                    kMbOk | kMbIconExclamation);
         return false;
     case WFileResult::OpenFailed:
         return false; // the file layer has reported it, naming the file and the system's reason

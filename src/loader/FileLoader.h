@@ -32,6 +32,12 @@ struct LoadFailure {
 // callers that name it (the command-line tool); the application itself stays silent about some results.
 std::string LoadFailureText(const LoadFailure& failure);
 
+// The application's own message for a failed load in the user-interface language: "Incorrect file!" (116)
+// for a file of another format or one the program cannot show, "Waveform data is error!" (10) for damaged
+// data; empty where the application has none (the file layer reported the failure, or no reader takes the
+// extension). LoadFile shows it, with the reason on a second line for the files the program cannot show.
+std::string LoadFailureMessage(const LoadFailure& failure);
+
 // Loads a waveform file: chooses the parser by extension, opens and validates the file, and builds the
 // document with Borrow storage for replay and Copy storage otherwise. A wrong format shows message 116 and a
 // data error message 10 (warning icon, application title); a file-layer failure has been reported by the
