@@ -412,7 +412,7 @@ TEST_F(CliWorkspaceTest, MeasureGivesTheSinesAnalyticValues) {
     const std::vector<nlohmann::json> documents = JsonLines(run.out);
     ASSERT_EQ(documents.size(), 1u);
     const nlohmann::json& json = documents[0];
-    EXPECT_EQ(Keys(json), (std::set<std::string>{"file", "frame", "channels"}));
+    EXPECT_EQ(Keys(json), (std::set<std::string>{"file", "fileEscaped", "frame", "channels"}));
     EXPECT_EQ(json.at("frame"), 1);
     ASSERT_EQ(json.at("channels").size(), 2u);
 

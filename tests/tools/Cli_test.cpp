@@ -147,10 +147,12 @@ TEST_F(CliTest, EveryWrittenFieldComesBackThroughInfoJson) {
     EXPECT_EQ(Keys(json), (std::set<std::string>{"file", "frames"}));
 
     const nlohmann::json& file = json.at("file");
-    EXPECT_EQ(Keys(file), (std::set<std::string>{"path", "fileType", "fileName", "deviceModel", "dsoType",
-                                                 "frameCount", "isOriginalData", "dataKind", "hDivisions",
-                                                 "vDivisions", "hPointsPerDiv", "vPointsPerDiv"}));
+    EXPECT_EQ(Keys(file),
+              (std::set<std::string>{"path", "pathEscaped", "fileType", "fileName", "deviceModel", "dsoType",
+                                     "frameCount", "isOriginalData", "dataKind", "hDivisions", "vDivisions",
+                                     "hPointsPerDiv", "vPointsPerDiv"}));
     EXPECT_EQ(file.at("path"), path);
+    EXPECT_EQ(file.at("pathEscaped"), path) << "a plain path prints as it is";
     EXPECT_EQ(file.at("fileType"), "sav");
     EXPECT_EQ(file.at("fileName"), "full.sav");
     EXPECT_EQ(file.at("deviceModel"), "QSD7100Z-LAB");

@@ -225,6 +225,14 @@ bool ParseSize(const std::string& text, gdi::Size& size, std::string& error) {
     return true;
 }
 
+bool ParseFrame(const std::string& text, int32_t& number, std::string& error) {
+    if (!ParseInteger(text, 1, std::numeric_limits<int32_t>::max(), number)) {
+        error = Quoted(text) + " is not a frame number (frames count from 1)";
+        return false;
+    }
+    return true;
+}
+
 bool ParseChannel(const std::string& text, int32_t& position, std::string& error) {
     if (::strcasecmp(text.c_str(), "all") == 0) {
         position = 0;

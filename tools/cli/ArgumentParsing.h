@@ -47,6 +47,9 @@ constexpr int32_t kMinWindowSide = 120;
 constexpr int32_t kMaxWindowSide = 4096;
 bool ParseSize(const std::string& text, gdi::Size& size, std::string& error);
 
+// A frame number as `--frame` takes it: a whole number from 1, as the replay's frame counter counts.
+bool ParseFrame(const std::string& text, int32_t& number, std::string& error);
+
 // A channel as `--channel` takes it: "all" (position 0) or its position N >= 1 among the frame's channels.
 bool ParseChannel(const std::string& text, int32_t& position, std::string& error);
 

@@ -1,5 +1,8 @@
 #include "ExportCommand.h"
 
+#include "LoadErrors.h"
+#include "OutputTarget.h"
+#include "PathText.h"
 #include "WorkspaceSession.h"
 
 #include "appcore/Environment.h"
@@ -14,6 +17,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -25,13 +29,15 @@ bool IsFolder(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// The failure of an export in words; file failures carry the system's reason the workspace recorded.
+// The failure of an export in words; file failures carry the system's reason the workspace recorded, a
+// missing scale the channel and the file's field.
 std::string FailureText(const ExportResult& result, const RecordingUserMessages& messages) {
     if (result.failure == ExportFailure::File && !messages.FileFailures().empty()) {
         const auto& failure = messages.FileFailures().back();
-        return ExportFailureText(result.failure) + " (" + failure.path + ": " + failure.reason + ")";
+        return ExportFailureText(result.failure) + " (" + PrintablePath(failure.path) + ": " +
+               failure.reason + ")";
     }
-    std::string text = ExportFailureText(result.failure);
+    std::string text = result.detail.empty() ? ExportFailureText(result.failure) : result.detail;
     if (result.frame >= 0) {
         text += " (frame " + std::to_string(result.frame + 1) + ")";
     }
@@ -54,8 +60,9 @@ CsvExportRequest MakeRequest(const std::string& target, const ExportOptions& opt
 ExportResult ExportOneFrame(const std::string& path, const std::string& target, const ExportOptions& options,
                             const std::vector<int>& channels, std::string& error) {
     WorkspaceSession session;
-    if (!session.Load(path, options.replay, error) || !session.ShowFrame(options.frame, error)) {
-        return ExportResult{ExportFailure::NoFrame, {}, 0, -1};
+    if (!session.Load(path, options.common.replay, error) ||
+        !session.ShowFrame(options.common.frame, error)) {
+        return ExportResult{ExportFailure::NoFrame, {}, 0, -1, {}};
     }
     CsvExportRequest request = MakeRequest(target, options, channels);
     if (channels.empty()) {
@@ -72,15 +79,9 @@ ExportResult ExportOneFrame(const std::string& path, const std::string& target, 
 // Every frame, straight from the loaded document: no view is built, so memory stays that of the file.
 ExportResult ExportAllFrames(const std::string& path, const std::string& target, const ExportOptions& options,
                              const std::vector<int>& channels, std::string& error) {
-    RecordingUserMessages messages;
     LoadedWaveform loaded;
-    LoadFailure failure;
-    if (!LoadFile(loaded, path, options.replay, messages, &failure)) {
-        error = LoadFailureText(failure);
-        if (!messages.FileFailures().empty()) {
-            error += " (" + messages.FileFailures().back().reason + ")";
-        }
-        return ExportResult{ExportFailure::NoFrame, {}, 0, -1};
+    if (!LoadQuietly(loaded, path, options.common.replay, error)) {
+        return ExportResult{ExportFailure::NoFrame, {}, 0, -1, {}};
     }
     CsvExportRequest request = MakeRequest(target, options, channels);
     if (channels.empty()) {
@@ -91,7 +92,8 @@ ExportResult ExportAllFrames(const std::string& path, const std::string& target,
             }
         }
     }
-    const ExportResult result = ExportAllFramesCsv(loaded.document, options.replay, request, messages);
+    RecordingUserMessages messages;
+    const ExportResult result = ExportAllFramesCsv(loaded.document, options.common.replay, request, messages);
     if (!result.Ok()) {
         error = FailureText(result, messages);
     }
@@ -106,16 +108,18 @@ CLI::App* AddExportCommand(CLI::App& app, ExportOptions& options) {
     command->add_option("FILE", options.paths, "the waveform files")->required();
     command
         ->add_option("-o,--output", options.output,
-                     "the CSV file to write, or a folder where each file gets a timestamp name")
+                     "the CSV file to write, a folder where each file gets a timestamp name, or - for "
+                     "standard output")
         ->required();
-    command->add_option("--frame", options.frame, "the frame to export, from 1 (default 1)");
+    AddFrameOption(*command, options.common, "the frame to export");
     command->add_option("--channels", options.channels, "all (default) or channel numbers such as 1,3");
     command->add_flag("--time", options.time, "write a time column (microseconds) before each channel");
     command->add_flag("--time-zero-middle", options.timeZeroMiddle,
                       "with --time: count times from the middle sample");
-    command->add_flag("--replay", options.replay, "load as a replay file (display envelopes)");
+    AddReplayOption(*command, options.common);
     command->add_flag("--all-frames", options.allFrames,
                       "every frame of the file into one CSV, a frame column first (streamed)");
+    AddLanguageOption(*command, options.common);
     return command;
 }
 
@@ -143,20 +147,30 @@ bool ParseChannelNumbers(const std::string& text, std::vector<int>& indices, std
     return true;
 }
 
-int RunExport(const ExportOptions& options, std::ostream& out, std::ostream& err) {
+int RunExport(ExportOptions& options, std::ostream& out, std::ostream& err) {
+    if (!CheckCommonOptions(options.common, "export", err)) {
+        return 2;
+    }
     std::vector<int> channels;
     std::string error;
     if (!ParseChannelNumbers(options.channels, channels, error)) {
         err << "export: --channels: " << error << "\n";
         return 2;
     }
-    if (options.frame < 1) {
-        err << "export: --frame counts from 1\n";
+    if (options.allFrames && options.common.FrameGiven()) {
+        err << "export: --frame: --all-frames writes every frame; give one of the two\n";
         return 2;
     }
-    const bool toFolder = IsFolder(options.output);
-    if (!toFolder && options.paths.size() > 1) {
-        err << "export: " << options.output << ": several files need -o to name a folder\n";
+    const bool toStandardOutput = IsStandardOutput(options.output);
+    if (toStandardOutput && options.paths.size() > 1) {
+        err << "export: -o -: standard output takes the CSV of one file; name a folder for several\n";
+        return 2;
+    }
+    const bool toFolder = !toStandardOutput && IsFolder(options.output);
+    // A name ending in "/" means a folder: when it is missing, each file says so.
+    const bool namesFolder = !options.output.empty() && options.output.back() == '/';
+    if (!toFolder && !toStandardOutput && !namesFolder && options.paths.size() > 1) {
+        err << "export: " << PrintablePath(options.output) << ": several files need -o to name a folder\n";
         return 2;
     }
     // The number format of the application on this system: decimal comma and quoted numbers on Portuguese
@@ -165,19 +179,41 @@ int RunExport(const ExportOptions& options, std::ostream& out, std::ostream& err
     SetPortugueseMode(mode);
     ApplyNumberFormat(mode);
 
+    // Standard output gets one whole CSV or nothing: it is written as a file first.
+    std::optional<StagingFolder> staging;
+    if (toStandardOutput && !staging.emplace().Ready(error)) {
+        err << "export: -o -: " << error << "\n";
+        return 1;
+    }
     int status = 0;
     for (const std::string& path : options.paths) {
-        const std::string target =
-            toFolder ? PathInFolder(options.output, ExportFileName(CurrentLocalTime())) : options.output;
+        const std::string target = toStandardOutput ? staging->File("export.csv")
+                                   : toFolder
+                                       ? PathInFolder(options.output, ExportFileName(CurrentLocalTime()))
+                                       : options.output;
+        std::string missing;
+        if (!toStandardOutput && FolderMissing(target, missing)) {
+            err << PrintablePath(path) << ": " << ExportFailureText(ExportFailure::File) << " ("
+                << PrintablePath(target) << ": " << missing << ")\n";
+            status = 1;
+            continue;
+        }
         const ExportResult result = options.allFrames
                                         ? ExportAllFrames(path, target, options, channels, error)
                                         : ExportOneFrame(path, target, options, channels, error);
         if (!result.Ok()) {
-            err << path << ": " << error << "\n";
+            err << PrintablePath(path) << ": " << error << "\n";
             status = 1;
             continue;
         }
-        out << result.path << "\n";
+        if (toStandardOutput) {
+            if (!CopyFileTo(result.path, out, error)) {
+                err << "export: -o -: " << error << "\n";
+                status = 1;
+            }
+            continue;
+        }
+        out << PrintablePath(result.path) << "\n";
         out.flush();
     }
     return status;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CommonOptions.h"
+
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -11,12 +13,11 @@ class App;
 // What `scopeline-cli export` was asked for.
 struct ExportOptions {
     std::vector<std::string> paths;
-    std::string output;           // a file, or a folder for timestamp names
-    int frame = 1;                // from 1
+    std::string output;           // a file, a folder for timestamp names, or "-" for standard output
+    CommonOptions common;         // --frame, --replay, --lang
     std::string channels = "all"; // "all" or channel numbers "1,3" (CH1, CH3)
     bool time = false;            // a time column before each value column
     bool timeZeroMiddle = false;  // times count from the middle sample
-    bool replay = false;          // load as replay data
     bool allFrames = false;       // every frame into one file, a "frame" column first
 };
 
@@ -27,7 +28,8 @@ CLI::App* AddExportCommand(CLI::App& app, ExportOptions& options);
 bool ParseChannelNumbers(const std::string& text, std::vector<int>& indices, std::string& error);
 
 // Exports every file as the export dialog would (or every frame with allFrames), printing each written
-// path on `out`. The number format follows the application's start-up rules for the environment's
-// language. A file that fails is named on `err` with the reason and the others still run; returns the
-// exit status (0 all exported, 1 any file failed, 2 the options cannot be used).
-int RunExport(const ExportOptions& options, std::ostream& out, std::ostream& err);
+// path on `out` (or, for "-", the one file's CSV itself). The number format follows the application's
+// start-up rules for the environment's language. A file that fails is named on `err` with the reason and the
+// others still run; returns the exit status (0 all exported, 1 any file failed, 2 the options cannot be
+// used).
+int RunExport(ExportOptions& options, std::ostream& out, std::ostream& err);

@@ -1,29 +1,57 @@
 #include "InfoCommand.h"
 
+#include "LoadErrors.h"
+#include "PathText.h"
+
+#include "formats/ChannelScales.h"
 #include "platform/StringTable.h"
-#include "platform/UserMessages.h"
+
+#include <CLI/CLI.hpp>
 
 #include <ostream>
+#include <set>
+#include <sstream>
 #include <vector>
 
 namespace {
 
-// Forwards the file layer's reports (they name the file and the system's reason) to another UserMessages and
-// keeps the loader's message boxes back: the tool says itself which file failed and why.
-class FileErrorsOnly : public UserMessages {
-public:
-    explicit FileErrorsOnly(UserMessages& target) : m_target(target) {}
-    int Show(const MessageBoxRequest& /*request*/) override { return 0; }
-    void FileError(FileOperation operation, const std::string& path, const std::string& reason) override {
-        m_reported = true;
-        m_target.FileError(operation, path, reason);
-    }
-    bool Reported() const { return m_reported; }
+constexpr int kWarningText = 545; // "warning"
 
-private:
-    UserMessages& m_target;
-    bool m_reported = false;
-};
+// A scale the file gives, or null: a scale of 0 is no value (see ChannelScales.h).
+nlohmann::ordered_json ScaleJson(const WDChannelSetting& setting, ChannelScale scale) {
+    if (!HasSampleScale(setting, scale)) {
+        return nullptr;
+    }
+    return scale == ChannelScale::Voltage ? setting.voltsPerCode : setting.samplePeriod;
+}
+
+// The scale as the text output prints it: "--" when the file gives none.
+std::string ScaleText(const WDChannelSetting& setting, ChannelScale scale, const char* unit) {
+    if (!HasSampleScale(setting, scale)) {
+        return "--";
+    }
+    std::ostringstream text;
+    text.precision(15);
+    text << (scale == ChannelScale::Voltage ? setting.voltsPerCode : setting.samplePeriod) << " " << unit;
+    return text.str();
+}
+
+// Names every channel whose file gives no voltage scale or no sample period, once for each reason however
+// many frames share it: the load succeeds as in the application, but the values are missing.
+void WarnOfMissingScales(const LoadedWaveform& loaded, const std::string& path, std::ostream& err) {
+    std::set<std::string> said;
+    for (const WDFrame& frame : loaded.document.frames) {
+        for (const WDChannel& channel : frame.channels) {
+            for (const ChannelScale scale : {ChannelScale::Voltage, ChannelScale::Time}) {
+                const std::string text =
+                    MissingSampleScaleText(channel.Setting(), loaded.document.info, scale);
+                if (!text.empty() && said.insert(text).second) {
+                    err << PrintablePath(path) << ": " << LoadString(kWarningText) << ": " << text << "\n";
+                }
+            }
+        }
+    }
+}
 
 // The settings rows of the frame at `position` in the document. The parsers that keep frame tables index
 // them by position, and a general wave file's frame numbers need not count from 0, so the tool passes the
@@ -41,8 +69,8 @@ nlohmann::ordered_json ChannelJson(const WDChannel& channel, bool withCodes) {
     json["name"] = s.name;
     json["index"] = s.index;
     json["count"] = channel.SampleCount();
-    json["samplePeriod"] = s.samplePeriod;
-    json["voltsPerCode"] = s.voltsPerCode;
+    json["samplePeriod"] = ScaleJson(s, ChannelScale::Time);
+    json["voltsPerCode"] = ScaleJson(s, ChannelScale::Voltage);
     json["timePerDiv"] = s.timePerDiv;
     json["hPointsPerDiv"] = s.hPointsPerDiv;
     json["vPointsPerDiv"] = s.vPointsPerDiv;
@@ -63,7 +91,7 @@ nlohmann::ordered_json ChannelJson(const WDChannel& channel, bool withCodes) {
 void PrintText(const LoadedWaveform& loaded, const std::string& path, std::ostream& out) {
     const WFileInfo& info = loaded.document.info;
     const std::streamsize oldPrecision = out.precision(15);
-    out << path << "\n";
+    out << PrintablePath(path) << "\n";
     // The four file-level rows of the file-information list, then what the graticule and the signal
     // processing take from the file.
     out << LoadString(120) << ": " << info.fileType << "\n";
@@ -78,8 +106,9 @@ void PrintText(const LoadedWaveform& loaded, const std::string& path, std::ostre
         for (const WDChannel& channel : frame.channels) {
             const WDChannelSetting& s = channel.Setting();
             out << "  " << s.name << " (index " << s.index << "): " << channel.SampleCount() << " codes\n"
-                << "    samplePeriod " << s.samplePeriod << " ps, voltsPerCode " << s.voltsPerCode
-                << " uV, timePerDiv " << s.timePerDiv << " ps, voltsPerDiv " << s.voltsPerDiv << " uV\n"
+                << "    samplePeriod " << ScaleText(s, ChannelScale::Time, "ps") << ", voltsPerCode "
+                << ScaleText(s, ChannelScale::Voltage, "uV") << ", timePerDiv " << s.timePerDiv
+                << " ps, voltsPerDiv " << s.voltsPerDiv << " uV\n"
                 << "    hPointsPerDiv " << s.hPointsPerDiv << ", vPointsPerDiv " << s.vPointsPerDiv
                 << ", zeroCode " << s.zeroCode << ", position " << s.position << ", scaleRatio "
                 << s.scaleRatio << ", inverted " << (s.inverted ? "yes" : "no") << ", probeExponent "
@@ -102,7 +131,9 @@ void PrintText(const LoadedWaveform& loaded, const std::string& path, std::ostre
 nlohmann::ordered_json InfoJson(const LoadedWaveform& loaded, const std::string& path, bool withCodes) {
     const WFileInfo& info = loaded.document.info;
     nlohmann::ordered_json file;
-    file["path"] = info.filePath.empty() ? path : info.filePath;
+    const std::string& filePath = info.filePath.empty() ? path : info.filePath;
+    file["path"] = filePath;
+    file["pathEscaped"] = PrintablePath(filePath);
     file["fileType"] = info.fileType;
     file["fileName"] = info.fileName;
     file["deviceModel"] = info.deviceModel;
@@ -146,17 +177,27 @@ nlohmann::ordered_json InfoJson(const LoadedWaveform& loaded, const std::string&
     return json;
 }
 
-int RunInfo(const InfoOptions& options, std::ostream& out, UserMessages& messages) {
-    FileErrorsOnly fileErrors(messages);
+CLI::App* AddInfoCommand(CLI::App& app, InfoOptions& options) {
+    CLI::App* command = app.add_subcommand("info", "print what Scopeline reads from a waveform file");
+    command->add_option("FILE", options.path, "the waveform file")->required();
+    command->add_flag("--json", options.json, "print one JSON document");
+    command->add_flag("--codes", options.codes, "with --json: list every channel's sample codes");
+    AddReplayOption(*command, options.common);
+    AddLanguageOption(*command, options.common);
+    return command;
+}
+
+int RunInfo(InfoOptions& options, std::ostream& out, std::ostream& err) {
+    if (!CheckCommonOptions(options.common, "info", err)) {
+        return 2;
+    }
     LoadedWaveform loaded;
-    LoadFailure failure;
-    if (!LoadFile(loaded, options.path, options.replay, fileErrors, &failure)) {
-        if (!fileErrors.Reported()) {
-            ShowMessage(messages, "\"" + options.path + "\": " + LoadFailureText(failure), std::nullopt,
-                        kMbOk | kMbIconExclamation);
-        }
+    std::string error;
+    if (!LoadQuietly(loaded, options.path, options.common.replay, error)) {
+        err << PrintablePath(options.path) << ": " << error << "\n";
         return 1;
     }
+    WarnOfMissingScales(loaded, options.path, err);
     if (options.json) {
         // Invalid UTF-8 (a path from the file system) is replaced rather than aborting the output.
         out << InfoJson(loaded, options.path, options.codes)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CommonOptions.h"
+
 #include "loader/FileLoader.h"
 
 #include <nlohmann/json.hpp>
@@ -7,20 +9,28 @@
 #include <iosfwd>
 #include <string>
 
-class UserMessages;
+namespace CLI {
+class App;
+}
 
 // What `scopeline-cli info` was asked for.
 struct InfoOptions {
     std::string path;
-    bool json = false;   // one JSON document instead of text
-    bool codes = false;  // JSON only: every channel also lists its sample codes
-    bool replay = false; // load as a replay file (Borrow storage) instead of Copy
+    bool json = false;    // one JSON document instead of text
+    bool codes = false;   // JSON only: every channel also lists its sample codes
+    CommonOptions common; // --replay (Borrow storage instead of Copy), --lang
 };
 
-// The loaded file as the JSON document `info --json` prints: "file" with the file information and "frames"
-// with each frame's number, its settings rows and its channels (with "codes" when asked).
+// Adds the `info` subcommand with its options bound to `options`.
+CLI::App* AddInfoCommand(CLI::App& app, InfoOptions& options);
+
+// The loaded file as the JSON document `info --json` prints: "file" with the file information (and
+// "pathEscaped", the path as the plain output prints it) and "frames" with each frame's number, its settings
+// rows and its channels (with "codes" when asked). A scale the file does not give ("voltsPerCode",
+// "samplePeriod") is null.
 nlohmann::ordered_json InfoJson(const LoadedWaveform& loaded, const std::string& path, bool withCodes);
 
-// Loads the file and prints its information to `out`. Load failures go to `messages` (the loader's own
-// message, or one naming the file when the loader has none); returns the process exit status.
-int RunInfo(const InfoOptions& options, std::ostream& out, UserMessages& messages);
+// Loads the file and prints its information to `out`. A load failure is named on `err` with the reason; a
+// channel whose file gives no voltage scale or no sample period is loaded as the application loads it, and
+// named on `err` as a warning. Returns the process exit status.
+int RunInfo(InfoOptions& options, std::ostream& out, std::ostream& err);

@@ -1,6 +1,6 @@
 #include "MeasureCommand.h"
 
-#include "ArgumentParsing.h"
+#include "PathText.h"
 #include "WorkspaceSession.h"
 
 #include "dsp/DspFormat.h"
@@ -48,7 +48,7 @@ std::string PadTo(const std::string& text, size_t width) {
 }
 
 void PrintTables(const std::string& path, int32_t frame, const MeasureResultMap& results, std::ostream& out) {
-    out << path << StringPrintf(", frame %d\n", frame);
+    out << PrintablePath(path) << StringPrintf(", frame %d\n", frame);
     size_t nameWidth = DisplayWidth(LoadString(kParamHeading));
     for (const auto& [channel, measured] : results) {
         for (const MeasureResult& result : measured) {
@@ -109,6 +109,7 @@ nlohmann::ordered_json MeasureJson(const std::string& path, int32_t frame, const
     }
     nlohmann::ordered_json json;
     json["file"] = path;
+    json["fileEscaped"] = PrintablePath(path);
     json["frame"] = frame;
     json["channels"] = std::move(channels);
     return json;
@@ -118,46 +119,47 @@ CLI::App* AddMeasureCommand(CLI::App& app, MeasureOptions& options) {
     CLI::App* command =
         app.add_subcommand("measure", "print the 27 automatic measurements of the channels shown");
     command->add_option("FILE", options.paths, "the waveform files")->required();
-    command->add_option("--frame", options.frame, "the frame to measure, from 1")->check(CLI::PositiveNumber);
-    command->add_option("--channel", options.channel,
-                        "the channel to measure alone (its position, from 1) or all");
+    AddFrameOption(*command, options.common, "the frame to measure");
+    AddChannelOption(*command, options.common, "the channel to measure alone");
     command->add_flag("--json", options.json, "one JSON document per file, one per line");
-    command->add_flag("--replay", options.replay, "load as a replay file (frames of display data)");
+    AddReplayOption(*command, options.common);
+    AddLanguageOption(*command, options.common);
     return command;
 }
 
-int RunMeasure(const MeasureOptions& options, std::ostream& out, std::ostream& err) {
-    int32_t channel = 0;
-    std::string error;
-    if (!options.channel.empty() && !ParseChannel(options.channel, channel, error)) {
-        err << "measure: --channel: " << error << "\n";
+int RunMeasure(MeasureOptions& options, std::ostream& out, std::ostream& err) {
+    if (!CheckCommonOptions(options.common, "measure", err)) {
         return 2;
     }
+    const CommonOptions& common = options.common;
+    std::string error;
     int status = 0;
     bool first = true;
     for (const std::string& path : options.paths) {
         WorkspaceSession session;
         const MeasureResultMap* results = nullptr;
-        if (session.Load(path, options.replay, error) && session.ShowFrame(options.frame, error) &&
-            session.SelectChannel(channel, error)) {
+        // Measurements are values in volts and seconds: a channel without samples or without its scales
+        // has none to give.
+        if (session.Load(path, common.replay, error) && session.ShowFrame(common.frame, error) &&
+            session.CheckSamples(common.channel, error) && session.SelectChannel(common.channel, error)) {
             results = session.Analysis().MeasureParameters();
             if (results == nullptr) {
                 error = "nothing to measure";
             }
         }
         if (results == nullptr) {
-            err << path << ": " << error << "\n";
+            err << PrintablePath(path) << ": " << error << "\n";
             status = 1;
             continue;
         }
         if (options.json) {
             // Invalid UTF-8 (a path from the file system) is replaced rather than aborting the output.
-            out << MeasureJson(path, options.frame, *results)
+            out << MeasureJson(path, common.frame, *results)
                        .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
                 << "\n";
         } else {
             out << (first ? "" : "\n");
-            PrintTables(path, options.frame, *results, out);
+            PrintTables(path, common.frame, *results, out);
         }
         out.flush();
         first = false;

@@ -1,6 +1,8 @@
 #include "RenderCommand.h"
 
 #include "ArgumentParsing.h"
+#include "OutputTarget.h"
+#include "PathText.h"
 #include "PictureFile.h"
 #include "WorkspaceSession.h"
 
@@ -15,9 +17,11 @@
 
 #include <algorithm>
 #include <ostream>
+#include <unistd.h>
 
 namespace {
 
+constexpr int kFftDisabledText = 11; // "Data error,  FFT disabled!"
 constexpr int kOutOfRangeText = 224;
 // The least distance of a band-pass filter's two factors the filter dialog accepts.
 constexpr float kMinBandFactors = 10.0f;
@@ -39,18 +43,29 @@ struct RenderPlan {
     int32_t cursor2 = 0;
 };
 
+// The views by the names --view takes.
+constexpr std::pair<const char*, ViewChoice> kViews[] = {{"original", ViewChoice::Original},
+                                                         {"spectrum", ViewChoice::Spectrum},
+                                                         {"filter-contrast", ViewChoice::FilterContrast},
+                                                         {"filter-single", ViewChoice::FilterSingle}};
+
 bool ParseView(const std::string& text, ViewChoice& view) {
-    const std::pair<const char*, ViewChoice> views[] = {{"original", ViewChoice::Original},
-                                                        {"spectrum", ViewChoice::Spectrum},
-                                                        {"filter-contrast", ViewChoice::FilterContrast},
-                                                        {"filter-single", ViewChoice::FilterSingle}};
-    for (const auto& [name, choice] : views) {
+    for (const auto& [name, choice] : kViews) {
         if (text == name) {
             view = choice;
             return true;
         }
     }
     return false;
+}
+
+std::string ViewName(ViewChoice view) {
+    for (const auto& [name, choice] : kViews) {
+        if (choice == view) {
+            return name;
+        }
+    }
+    return {};
 }
 
 bool IsFilterView(ViewChoice view) {
@@ -66,9 +81,6 @@ bool MakePlan(const RenderOptions& options, RenderPlan& plan, std::string& error
     };
     if (!options.size.empty() && !ParseSize(options.size, plan.size, reason)) {
         return fail("--size", reason);
-    }
-    if (!options.channel.empty() && !ParseChannel(options.channel, plan.channel, reason)) {
-        return fail("--channel", reason);
     }
     if (!ParseWindow(options.window, plan.window, reason)) {
         return fail("--window", reason);
@@ -105,6 +117,24 @@ bool MakePlan(const RenderOptions& options, RenderPlan& plan, std::string& error
     if (plan.view != ViewChoice::Spectrum && !options.window.empty()) {
         return fail("--window", "a window applies to the spectrum view only");
     }
+    // The replay mode shows the original view alone, in measure mode without cursors: the application
+    // disables the analysis, view, zoom and mouse-mode commands for replay files.
+    if (options.common.replay) {
+        const std::pair<bool, std::string> refused[] = {
+            {plan.filtered, "--filter"},
+            {!options.window.empty(), "--window"},
+            {plan.view != ViewChoice::Original, "--view " + ViewName(plan.view)},
+            {plan.zoomed, "--zoom"},
+            {plan.cursors, "--cursors"},
+        };
+        for (const auto& [given, option] : refused) {
+            if (given) {
+                error = ReplayRefusal(option);
+                return false;
+            }
+        }
+    }
+    plan.channel = options.common.channel;
     return true;
 }
 
@@ -269,13 +299,13 @@ CLI::App* AddRenderCommand(CLI::App& app, RenderOptions& options) {
         app.add_subcommand("render", "draw a waveform file's view as the application shows it, "
                                      "into a PNG file");
     command->add_option("FILE", options.path, "the waveform file")->required();
-    command->add_option("-o,--output", options.output, "the PNG file to write")->required();
+    command->add_option("-o,--output", options.output, "the PNG file to write; - for standard output")
+        ->required();
     command->add_option("--view", options.view,
                         "original, spectrum, filter-contrast or filter-single (default: original, or what "
                         "--filter or --window imply)");
-    command->add_option("--frame", options.frame, "the frame to show, from 1")->check(CLI::PositiveNumber);
-    command->add_option("--channel", options.channel,
-                        "the channel to show alone (its position, from 1) or all");
+    AddFrameOption(*command, options.common, "the frame to show");
+    AddChannelOption(*command, options.common, "the channel to show alone");
     command->add_option("--window", options.window,
                         "spectrum window: rectangle, hanning, hamming or blackman (default blackman)");
     command->add_option("--filter", options.filter,
@@ -287,23 +317,52 @@ CLI::App* AddRenderCommand(CLI::App& app, RenderOptions& options) {
     command->add_option("--cursors", options.cursors,
                         "X1,X2 - measure mode, then drag the two cursors to these pixel columns");
     command->add_option("--size", options.size, "the window's client size WxH (default 860x500)");
-    command->add_flag("--replay", options.replay, "load as a replay file (frames of display data)");
+    AddReplayOption(*command, options.common);
+    AddLanguageOption(*command, options.common);
     return command;
 }
 
-int RunRender(const RenderOptions& options, std::ostream& err) {
+int RunRender(RenderOptions& options, std::ostream& out, std::ostream& err) {
     RenderPlan plan;
     std::string error;
+    if (!CheckCommonOptions(options.common, "render", err)) {
+        return 2;
+    }
     if (!MakePlan(options, plan, error)) {
         err << "render: " << error << "\n";
         return 2;
     }
+    const bool toStandardOutput = IsStandardOutput(options.output);
+    if (toStandardOutput && ::isatty(STDOUT_FILENO) == 1) {
+        err << "render: -o -: standard output is a terminal; send the picture to a file or a pipe\n";
+        return 2;
+    }
+    const std::string output = PrintablePath(options.output);
+    if (!toStandardOutput && FolderMissing(options.output, error)) {
+        err << output << ": cannot write the picture: " << error << "\n";
+        return 1;
+    }
     WorkspaceSession session(plan.size);
     const auto fail = [&](const std::string& what) {
-        err << options.path << ": " << what << "\n";
+        err << PrintablePath(options.path) << ": " << what << "\n";
         return 1;
     };
-    if (!session.Load(options.path, options.replay, error) || !session.ShowFrame(options.frame, error)) {
+    if (!session.Load(options.path, options.common.replay, error) ||
+        !session.ShowFrame(options.common.frame, error)) {
+        return fail(error);
+    }
+    // A screen image is drawn as the instrument drew it; anything computed from samples needs samples and
+    // their scales: those of the channel shown, and of every channel of the frame for the spectra and the
+    // filter, which the workspace computes for all of them.
+    const bool samplesNeeded = plan.view != ViewChoice::Original || !session.ShowsScreenImages();
+    const int32_t checked = plan.view == ViewChoice::Original ? plan.channel : 0;
+    if (samplesNeeded && !session.CheckSamples(checked, error)) {
+        if (plan.view == ViewChoice::Spectrum) {
+            return fail(LoadString(kFftDisabledText) + " (" + error + ")");
+        }
+        if (IsFilterView(plan.view)) {
+            return fail("--filter " + options.filter + ": " + error);
+        }
         return fail(error);
     }
     WaveformAnalysis& analysis = session.Analysis();
@@ -330,8 +389,19 @@ int RunRender(const RenderOptions& options, std::ostream& err) {
         return fail("--cursors " + options.cursors + ": " + error);
     }
     session.Paint();
-    if (!WritePictureFile(session.Window().Screen(), options.output, error)) {
-        err << options.output << ": cannot write the picture: " << error << "\n";
+    if (!toStandardOutput) {
+        if (!WritePictureFile(session.Window().Screen(), options.output, error)) {
+            err << output << ": cannot write the picture: " << error << "\n";
+            return 1;
+        }
+        return 0;
+    }
+    // Standard output gets the whole picture or nothing: it is written as a file first.
+    const StagingFolder staging;
+    const std::string picture = staging.File("picture.png");
+    if (!staging.Ready(error) || !WritePictureFile(session.Window().Screen(), picture, error) ||
+        !CopyFileTo(picture, out, error)) {
+        err << "-: cannot write the picture: " << error << "\n";
         return 1;
     }
     return 0;

@@ -1,6 +1,7 @@
 #include "SpectrumCommand.h"
 
 #include "ArgumentParsing.h"
+#include "PathText.h"
 #include "WorkspaceSession.h"
 
 #include "dsp/ALG.h"
@@ -8,6 +9,7 @@
 #include "model/WDChannel.h"
 #include "model/WDDocument.h"
 #include "platform/StringPrintf.h"
+#include "platform/StringTable.h"
 #include "render/RenderChannel.h"
 #include "workspace/WaveView.h"
 
@@ -24,6 +26,7 @@ constexpr double kHertzPerMicrohertz = 1e-6;
 constexpr double kVoltsPerMicrovolt = 1e-6;
 constexpr double kSecondsPerPicosecond = 1e-12;
 constexpr size_t kTextColumnWidth = 16;
+constexpr int kFftDisabledText = 11; // "Data error,  FFT disabled!"
 
 // One column of a printed table: a spectrum channel of the view, or a whole-record spectrum.
 struct ColumnView {
@@ -143,9 +146,9 @@ void PrintText(const std::string& path, int32_t frame, const std::string& record
                const std::vector<ColumnView>& columns, std::ostream& out) {
     const ColumnView& first = columns.front();
     RowWriter rows(out);
-    rows.Text(path + StringPrintf(", frame %d%s, %s window, %zu points %g Hz apart, amplitudes in volts RMS",
-                                  frame, record.c_str(), FftWindowName(window).c_str(), first.size,
-                                  first.hertzPerPoint));
+    rows.Text(PrintablePath(path) +
+              StringPrintf(", frame %d%s, %s window, %zu points %g Hz apart, amplitudes in volts RMS", frame,
+                           record.c_str(), FftWindowName(window).c_str(), first.size, first.hertzPerPoint));
     rows.EndRow();
     rows.Cell("Frequency(Hz)", kTextColumnWidth);
     for (const ColumnView& column : columns) {
@@ -182,12 +185,9 @@ bool WholeRecordColumns(WorkspaceSession& session, int32_t position, int32_t win
         error = "the frame holds no channel";
         return false;
     }
-    // Checked before any transform, so that a long record is not transformed in vain.
+    // Checked before any transform, so that a long record is not transformed in vain. (The channels' scales
+    // are checked before this.)
     for (const WDChannel* channel : channels) {
-        if (!(channel->Setting().samplePeriod > 0.0)) {
-            error = channel->Name() + " has no sample period, so its spectrum has no frequency axis";
-            return false;
-        }
         if (channel->SampleCount() != channels.front()->SampleCount() ||
             channel->Setting().samplePeriod != channels.front()->Setting().samplePeriod) {
             error = "the channels' records differ in length or sample period; choose one with --channel N";
@@ -236,28 +236,27 @@ CLI::App* AddSpectrumCommand(CLI::App& app, SpectrumOptions& options) {
     CLI::App* command = app.add_subcommand(
         "spectrum", "print the spectra of the channels as the spectrum view computes them (1024-point FFT)");
     command->add_option("FILE", options.paths, "the waveform files")->required();
-    command->add_option("--frame", options.frame, "the frame to transform, from 1")
-        ->check(CLI::PositiveNumber);
-    command->add_option("--channel", options.channel,
-                        "the channel to print alone (its position, from 1) or all");
+    AddFrameOption(*command, options.common, "the frame to transform");
+    AddChannelOption(*command, options.common, "the channel to print alone");
     command->add_option("--window", options.window,
                         "rectangle, hanning, hamming or blackman (default blackman, as the FFT dialog)");
     command->add_flag("--csv", options.csv, "comma-separated values with a header line");
-    command->add_flag("--replay", options.replay, "load as a replay file (frames of display data)");
+    AddReplayOption(*command, options.common);
     command->add_flag(
         "--full", options.full,
         "transform every sample of each channel (any length) instead of the view's 1024 points");
+    AddLanguageOption(*command, options.common);
     return command;
 }
 
-int RunSpectrum(const SpectrumOptions& options, std::ostream& out, std::ostream& err) {
-    int32_t position = 0;
-    int32_t window = 0;
-    std::string error;
-    if (!options.channel.empty() && !ParseChannel(options.channel, position, error)) {
-        err << "spectrum: --channel: " << error << "\n";
+int RunSpectrum(SpectrumOptions& options, std::ostream& out, std::ostream& err) {
+    if (!CheckCommonOptions(options.common, "spectrum", err)) {
         return 2;
     }
+    const CommonOptions& common = options.common;
+    const int32_t position = common.channel;
+    int32_t window = 0;
+    std::string error;
     if (!ParseWindow(options.window, window, error)) {
         err << "spectrum: --window: " << error << "\n";
         return 2;
@@ -270,8 +269,15 @@ int RunSpectrum(const SpectrumOptions& options, std::ostream& out, std::ostream&
         std::vector<SpectrumColumn> viewColumns;
         std::vector<std::unique_ptr<qsd::WholeSpectrum>> spectra; // the whole-record columns' amplitudes
         std::vector<ColumnView> columns;
-        bool done = session.Load(path, options.replay, error) && session.ShowFrame(options.frame, error) &&
+        bool done = session.Load(path, common.replay, error) && session.ShowFrame(common.frame, error) &&
                     (position == 0 || session.ChannelIndexAt(position, channelIndex, error));
+        // A spectrum needs samples with both scales: amplitudes in volts over a frequency axis. The view's
+        // spectra are computed for every channel of the frame, and the workspace refuses them all for one
+        // channel without sample period, with its own message, said here as well.
+        if (done && !session.CheckSamples(options.full ? position : 0, error)) {
+            error = LoadString(kFftDisabledText) + " (" + error + ")";
+            done = false;
+        }
         if (done && options.full) {
             done = WholeRecordColumns(session, position, window, spectra, columns, error);
         } else if (done) {
@@ -281,7 +287,7 @@ int RunSpectrum(const SpectrumOptions& options, std::ostream& out, std::ostream&
             columns = ViewsOf(viewColumns);
         }
         if (!done) {
-            err << path << ": " << error << "\n";
+            err << PrintablePath(path) << ": " << error << "\n";
             status = 1;
             continue;
         }
@@ -289,14 +295,14 @@ int RunSpectrum(const SpectrumOptions& options, std::ostream& out, std::ostream&
         out << (first ? "" : "\n");
         if (options.csv) {
             if (options.paths.size() > 1) {
-                out << "# " << path << "\n";
+                out << "# " << PrintablePath(path) << "\n";
             }
             PrintCsv(columns, out);
         } else {
             const std::string record =
                 options.full ? StringPrintf(", whole record of %zu samples", columns.front().recordLength)
                              : "";
-            PrintText(path, options.frame, record, window, columns, out);
+            PrintText(path, common.frame, record, window, columns, out);
         }
         out.flush();
         first = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CommonOptions.h"
+
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -14,11 +16,9 @@ class WDChannel;
 // What `scopeline-cli spectrum` was asked for.
 struct SpectrumOptions {
     std::vector<std::string> paths;
-    int frame = 1;       // from 1
-    std::string channel; // position from 1, or "all"
-    std::string window;  // empty: Blackman, the FFT dialog's first choice
+    CommonOptions common; // --frame, --channel, --replay, --lang
+    std::string window;   // empty: Blackman, the FFT dialog's first choice
     bool csv = false;
-    bool replay = false;
     bool full = false; // transform every sample of each channel instead of the view's 1024 points
 };
 
@@ -41,4 +41,4 @@ SpectrumColumn SpectrumColumnOf(const WDChannel& channel);
 // channels' whole records instead (count / 2 + 1 points each, with the view's windows and amplitude scale).
 // A file that fails is named on `err` with the reason and the others still run; returns the exit status
 // (0 all done, 1 any file failed, 2 the options cannot be used).
-int RunSpectrum(const SpectrumOptions& options, std::ostream& out, std::ostream& err);
+int RunSpectrum(SpectrumOptions& options, std::ostream& out, std::ostream& err);

@@ -1,8 +1,20 @@
 #include "WorkspaceSession.h"
 
+#include "LoadErrors.h"
+
+#include "formats/ChannelScales.h"
 #include "loader/FileLoader.h"
 #include "platform/StringPrintf.h"
+#include "platform/StringTable.h"
 #include "platform/WindowHost.h"
+
+namespace {
+
+// The data kind of general wave files whose frames are screen images.
+constexpr int32_t kScreenImageKind = 2;
+constexpr int kScreenImageText = 544; // "the frame holds a screen image, not samples"
+
+} // namespace
 
 WorkspaceSession::WorkspaceSession(gdi::Size size) : m_window(size.cx, size.cy), m_analysis(m_messages) {
     m_window.SetMessageHandler([this](uint32_t message, WPARAM wParam, LPARAM lParam) {
@@ -19,10 +31,9 @@ bool WorkspaceSession::Load(const std::string& path, bool asReplay, std::string&
     if (m_analysis.LoadFile(path, asReplay, failure)) {
         return true;
     }
-    error = LoadFailureText(failure);
-    if (m_messages.FileFailures().size() > fileFailures) {
-        error += " (" + m_messages.FileFailures().back().reason + ")";
-    }
+    error = LoadErrorText(failure, m_messages.FileFailures().size() > fileFailures
+                                       ? m_messages.FileFailures().back().reason
+                                       : std::string());
     return false;
 }
 
@@ -67,6 +78,34 @@ bool WorkspaceSession::SelectChannel(int32_t position, std::string& error) {
         return false;
     }
     m_analysis.SelectChannel(index);
+    return true;
+}
+
+bool WorkspaceSession::ShowsScreenImages() const {
+    return m_analysis.Document().info.dataKind == kScreenImageKind;
+}
+
+bool WorkspaceSession::CheckSamples(int32_t position, std::string& error) const {
+    if (ShowsScreenImages()) {
+        error = LoadString(kScreenImageText);
+        return false;
+    }
+    const FrameTraces* record = m_analysis.TimeView().CurrentFrameRecord();
+    if (record == nullptr) {
+        return true;
+    }
+    for (size_t i = 0; i < record->traces.size(); ++i) {
+        const WDChannel* channel = record->traces[i].Channel();
+        if (channel == nullptr || (position != 0 && static_cast<size_t>(position) != i + 1)) {
+            continue;
+        }
+        for (const ChannelScale scale : {ChannelScale::Voltage, ChannelScale::Time}) {
+            error = MissingSampleScaleText(channel->Setting(), m_analysis.Document().info, scale);
+            if (!error.empty()) {
+                return false;
+            }
+        }
+    }
     return true;
 }
 

@@ -31,6 +31,13 @@ public:
     bool ChannelIndexAt(int32_t position, int32_t& index, std::string& error) const;
     // Shows the channel at `position` (from 1; 0 all) alone in the current view, as the channel menu does.
     bool SelectChannel(int32_t position, std::string& error);
+    // Whether the document's frames are screen images, which hold no samples.
+    bool ShowsScreenImages() const;
+    // What a command computes from the channels it shows needs their samples and both their scales: a
+    // screen image has no samples, and a channel whose file gives no volts per code or no sample period
+    // would give numbers that are not values. Checks the channel at `position` (from 1; 0 every channel) of
+    // the frame on screen; false with the reason (naming the channel and the file's field).
+    bool CheckSamples(int32_t position, std::string& error) const;
     // The spectra of the frame on screen with the window code; fails when the workspace refused them.
     bool ComputeSpectrum(int32_t window, std::string& error);
 

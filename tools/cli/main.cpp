@@ -1,14 +1,19 @@
 // scopeline-cli: the headless tool.
 //
 //   scopeline-cli info FILE [--json] [--codes] [--replay] [--lang zh-Hans]
-//   scopeline-cli render FILE -o OUT.png [--view ...] [--frame N] [--channel N] [--window ...] [--filter ...]
+//   scopeline-cli render FILE -o OUT.png|- [--view ...] [--frame N] [--channel N] [--window ...] [--filter
+//   ...]
 //                        [--zoom ...] [--cursors X1,X2] [--size WxH] [--replay] [--lang zh-Hans]
 //   scopeline-cli measure FILE... [--frame N] [--channel N] [--json] [--replay] [--lang zh-Hans]
 //   scopeline-cli spectrum FILE... [--frame N] [--channel N] [--window ...] [--csv] [--full] [--replay]
 //                          [--lang zh-Hans]
-//   scopeline-cli export FILE... -o OUT [--frame N] [--channels all|1,3] [--time] [--time-zero-middle]
+//   scopeline-cli export FILE... -o OUT|- [--frame N] [--channels all|1,3] [--time] [--time-zero-middle]
 //                        [--replay] [--all-frames] [--lang zh-Hans]
+//
+// Each command declares its options in its own file; the options they share (--frame, --channel,
+// --replay, --lang) are declared once, in CommonOptions.
 
+#include "CommonOptions.h"
 #include "ExportCommand.h"
 #include "InfoCommand.h"
 #include "MeasureCommand.h"
@@ -17,7 +22,6 @@
 
 #include "platform/Font.h"
 #include "platform/InterruptCleanup.h"
-#include "platform/Language.h"
 #include "platform/UserMessages.h"
 
 #include <CLI/CLI.hpp>
@@ -25,10 +29,21 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <iostream>
-#include <strings.h>
 
 namespace {
+
+// The exit status of an argument the parser itself refuses (an unknown option, a missing value): the same
+// as for an option value the commands refuse.
+constexpr int kUsageStatus = 2;
+
+// One command: its parsed options' shared part (for the language) and what runs it.
+struct Command {
+    CLI::App* app;
+    const CommonOptions* common;
+    std::function<int()> run;
+};
 
 // The tool itself; main only catches what escapes it.
 int Run(int argc, char** argv) {
@@ -42,44 +57,38 @@ int Run(int argc, char** argv) {
     app.require_subcommand(1);
 
     InfoOptions info;
-    std::string language;
-    const char* const languageHelp = "zh-Hans for Simplified Chinese texts; English otherwise";
-    CLI::App* infoCommand = app.add_subcommand("info", "print what Scopeline reads from a waveform file");
-    infoCommand->add_option("FILE", info.path, "the waveform file")->required();
-    infoCommand->add_flag("--json", info.json, "print one JSON document");
-    infoCommand->add_flag("--codes", info.codes, "with --json: list every channel's sample codes");
-    infoCommand->add_flag("--replay", info.replay, "load as a replay file (codes borrowed from the parser)");
-    infoCommand->add_option("--lang", language, languageHelp);
-
     RenderOptions render;
-    CLI::App* renderCommand = AddRenderCommand(app, render);
-    renderCommand->add_option("--lang", language, languageHelp);
     MeasureOptions measure;
-    CLI::App* measureCommand = AddMeasureCommand(app, measure);
-    measureCommand->add_option("--lang", language, languageHelp);
     SpectrumOptions spectrum;
-    CLI::App* spectrumCommand = AddSpectrumCommand(app, spectrum);
-    spectrumCommand->add_option("--lang", language, languageHelp);
     ExportOptions exportOptions;
-    CLI::App* exportCommand = AddExportCommand(app, exportOptions);
-    exportCommand->add_option("--lang", language, languageHelp);
-    CLI11_PARSE(app, argc, argv);
+    const Command commands[] = {
+        {AddInfoCommand(app, info), &info.common, [&] { return RunInfo(info, std::cout, std::cerr); }},
+        {AddRenderCommand(app, render), &render.common,
+         [&] { return RunRender(render, std::cout, std::cerr); }},
+        {AddMeasureCommand(app, measure), &measure.common,
+         [&] { return RunMeasure(measure, std::cout, std::cerr); }},
+        {AddSpectrumCommand(app, spectrum), &spectrum.common,
+         [&] { return RunSpectrum(spectrum, std::cout, std::cerr); }},
+        {AddExportCommand(app, exportOptions), &exportOptions.common,
+         [&] { return RunExport(exportOptions, std::cout, std::cerr); }},
+    };
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // --help and --version end here with 0; every refusal of the parser with the usage status.
+        const int status = app.exit(e);
+        return status == 0 ? 0 : kUsageStatus;
+    }
 
-    SetUiLanguage(::strcasecmp(language.c_str(), "zh-Hans") == 0 ? kLangChineseSimplified : kLangEnglish);
-    StderrUserMessages messages;
-    int status = 2;
-    if (infoCommand->parsed()) {
-        status = RunInfo(info, std::cout, messages);
-    } else if (renderCommand->parsed()) {
-        status = RunRender(render, std::cerr);
-    } else if (measureCommand->parsed()) {
-        status = RunMeasure(measure, std::cout, std::cerr);
-    } else if (spectrumCommand->parsed()) {
-        status = RunSpectrum(spectrum, std::cout, std::cerr);
-    } else if (exportCommand->parsed()) {
-        status = RunExport(exportOptions, std::cout, std::cerr);
+    int status = kUsageStatus;
+    for (const Command& command : commands) {
+        if (command.app->parsed()) {
+            ApplyLanguage(*command.common, std::cerr);
+            status = command.run();
+        }
     }
     // Fonts the pictures needed and could not find are told once, after the work.
+    StderrUserMessages messages;
     gdi::ReportFontProblems(messages);
     return status;
 }

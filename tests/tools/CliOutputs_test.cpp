@@ -1,0 +1,230 @@
+// Where scopeline-cli writes and how it prints paths: one escaping rule for every path it prints, folders
+// that are missing, "-" for standard output, and option combinations it refuses.
+
+#include "support/TempDir.h"
+#include "support/ToolRunner.h"
+#include "wavegen/SavWriter.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <dirent.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::set<std::string> Names(const std::string& folder) {
+    std::set<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") {
+                names.insert(name);
+            }
+        }
+        ::closedir(dir);
+    }
+    return names;
+}
+
+// One frame, one channel: 1 V, 0 V, -1 V at 1 V/div, 20 µs apart.
+std::string SavBytes() {
+    wavegen::SavDescription file;
+    wavegen::SavChannel channel;
+    channel.codes = {153, 128, 103};
+    wavegen::SavFrame frame;
+    frame.channels = {channel};
+    file.frames = {frame};
+    return wavegen::SavBytes(file);
+}
+
+class CliOutputsTest : public ::testing::Test {
+protected:
+    std::string Write(const std::string& name) {
+        const std::string path = m_dir.File(name);
+        EXPECT_TRUE(WriteBytes(path, SavBytes()));
+        return path;
+    }
+    // Runs the tool in the test's folder.
+    RunResult CliHere(const std::string& arguments) {
+        return RunCommand("cd " + Quote(m_dir.Path()) + " && " + Quote(CliPath()) + " " + arguments);
+    }
+
+    TempDir m_dir;
+};
+
+TEST_F(CliOutputsTest, EveryPrintedPathFollowsOneEscapingRule) {
+    const std::string dir = m_dir.Path();
+    const struct {
+        const char* what;
+        std::string name;
+        std::string printed; // the whole path as printed, up to the extension
+        bool quoted;
+        bool utf8;
+    } cases[] = {
+        {"plain", "plain.sav", dir + "/plain", false, true},
+        {"printable UTF-8", "波形 1.sav", dir + "/波形 1", false, true},
+        {"a newline", "two\nlines.sav", "\"" + dir + "/two\\nlines", true, true},
+        {"a tab and a carriage return", "a\tb\r.sav", "\"" + dir + "/a\\tb\\r", true, true},
+        {"an escape character", "bell\x1b.sav", "\"" + dir + "/bell\\x1B", true, true},
+        {"Latin-1, not UTF-8", "caf\xe9.sav", "\"" + dir + "/caf\\xE9", true, false},
+        {"quotes and backslashes once quoted", "q\"\\\n.sav", "\"" + dir + "/q\\\"\\\\\\n", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Write(c.name);
+        // The path as printed with the extension given: inside the quotes when it is quoted.
+        const auto printed = [&](const std::string& extension) {
+            return c.printed + extension + (c.quoted ? "\"" : "");
+        };
+        const RunResult plain = RunCli("measure " + Quote(path));
+        ASSERT_EQ(plain.status, 0) << plain.err;
+        EXPECT_EQ(plain.out.substr(0, plain.out.find('\n')), printed(".sav") + ", frame 1");
+
+        const RunResult measure = RunCli("measure --json " + Quote(path));
+        ASSERT_EQ(measure.status, 0) << measure.err;
+        EXPECT_EQ(nlohmann::json::parse(measure.out).at("fileEscaped"), printed(".sav"));
+
+        const RunResult info = RunCli("info --json " + Quote(path));
+        ASSERT_EQ(info.status, 0) << info.err;
+        const nlohmann::json file = nlohmann::json::parse(info.out).at("file");
+        EXPECT_EQ(file.at("pathEscaped"), printed(".sav"));
+        if (c.utf8) {
+            EXPECT_EQ(file.at("path"), path) << "JSON keeps a UTF-8 path as it is";
+        }
+
+        const RunResult failed = RunCli("measure --frame 2 " + Quote(path));
+        EXPECT_EQ(failed.status, 1);
+        EXPECT_EQ(failed.err, printed(".sav") + ": frame 2 does not exist: the file has 1 frame\n");
+
+        const RunResult spectrum = RunCli("spectrum --csv " + Quote(path) + " " + Quote(path));
+        ASSERT_EQ(spectrum.status, 0) << spectrum.err;
+        EXPECT_EQ(spectrum.out.substr(0, spectrum.out.find('\n')), "# " + printed(".sav"));
+
+        const std::string csv = path.substr(0, path.size() - 4) + ".csv";
+        const RunResult exported = RunCli("export " + Quote(path) + " -o " + Quote(csv));
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        EXPECT_EQ(exported.out, printed(".csv") + "\n");
+    }
+}
+
+TEST_F(CliOutputsTest, FoldersThatDoNotExistAreSaidToBeMissing) {
+    const std::string sav = Write("a.sav");
+    const std::string dir = m_dir.Path();
+    const struct {
+        std::string arguments;
+        std::string message;
+    } cases[] = {
+        {"render " + Quote(sav) + " -o " + Quote(dir + "/nosuch/"),
+         dir + "/nosuch/: cannot write the picture: the folder " + dir + "/nosuch does not exist\n"},
+        {"render " + Quote(sav) + " -o " + Quote(dir + "/nosuch/x.png"),
+         dir + "/nosuch/x.png: cannot write the picture: the folder " + dir + "/nosuch does not exist\n"},
+        {"render " + Quote(sav) + " -o " + Quote(dir + "/a.sav/x.png"),
+         dir + "/a.sav/x.png: cannot write the picture: " + dir + "/a.sav is not a folder\n"},
+        {"export " + Quote(sav) + " -o " + Quote(dir + "/nosuch/"),
+         sav + ": the file could not be written (" + dir + "/nosuch/: the folder " + dir +
+             "/nosuch does not exist)\n"},
+        {"export " + Quote(sav) + " " + Quote(sav) + " -o " + Quote(dir + "/nosuch/"),
+         sav + ": the file could not be written (" + dir + "/nosuch/: the folder " + dir +
+             "/nosuch does not exist)\n" + sav + ": the file could not be written (" + dir +
+             "/nosuch/: the folder " + dir + "/nosuch does not exist)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const RunResult run = RunCli(c.arguments);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_TRUE(run.out.empty());
+        EXPECT_EQ(Names(dir), std::set<std::string>{"a.sav"});
+    }
+}
+
+TEST_F(CliOutputsTest, DashIsStandardOutput) {
+    Write("a.sav");
+    const RunResult picture = CliHere("render a.sav -o -");
+    ASSERT_EQ(picture.status, 0) << picture.err;
+    EXPECT_EQ(picture.out.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_TRUE(picture.err.empty()) << picture.err;
+
+    const RunResult csv = CliHere("export a.sav -o - --time");
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(csv.out,
+              "CH_1_us,CH_1_v\r\n0.000000,1.000000\r\n20.000000,0.000000\r\n40.000000,-1.000000\r\n");
+
+    const RunResult all = CliHere("export a.sav -o - --all-frames");
+    ASSERT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(all.out, "frame,CH_1\r\n0,1.000000\r\n0,0.000000\r\n0,-1.000000\r\n");
+
+    const RunResult several = CliHere("export a.sav a.sav -o -");
+    EXPECT_EQ(several.status, 2);
+    EXPECT_EQ(several.err,
+              "export: -o -: standard output takes the CSV of one file; name a folder for several\n");
+    EXPECT_TRUE(several.out.empty());
+
+    const RunResult failed = CliHere("export a.sav -o - --channels 2");
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_TRUE(failed.out.empty()) << "nothing of a failed export reaches standard output";
+    // No file named "-" and nothing else is left in the folder.
+    EXPECT_EQ(Names(m_dir.Path()), std::set<std::string>{"a.sav"});
+}
+
+TEST_F(CliOutputsTest, AnUnknownLanguageIsWarnedOf) {
+    const std::string sav = Write("a.sav");
+    const struct {
+        const char* language;
+        const char* warning;
+        const char* label; // of the file information, in the language used
+    } cases[] = {
+        {"fr", "--lang: warning: fr is not a language of the tool (zh-Hans or en); using English\n",
+         "File type"},
+        {"zh-CN", "--lang: warning: zh-CN is not a language of the tool (zh-Hans or en); using English\n",
+         "File type"},
+        {"en", "", "File type"},
+        {"ZH-HANS", "", "文件类型"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const RunResult run = RunCli("info " + Quote(sav) + " --lang " + c.language);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, c.warning);
+        EXPECT_NE(run.out.find(c.label), std::string::npos) << run.out;
+    }
+}
+
+TEST_F(CliOutputsTest, CombinationsTheToolRefuses) {
+    const std::string sav = Write("a.sav");
+    const std::string out = m_dir.File("out");
+    const std::string replay = "render: --replay: ";
+    const std::string notOffered =
+        " is not offered in the replay mode (the application offers it for waveform files only)\n";
+    const struct {
+        std::string arguments;
+        std::string message;
+    } cases[] = {
+        {"export --all-frames --frame 2",
+         "export: --frame: --all-frames writes every frame; give one of the two\n"},
+        {"export --all-frames --frame 1",
+         "export: --frame: --all-frames writes every frame; give one of the two\n"},
+        {"render --replay --zoom x:100,100,200,200", replay + "--zoom" + notOffered},
+        {"render --replay --filter low:1k", replay + "--filter" + notOffered},
+        {"render --replay --view spectrum", replay + "--view spectrum" + notOffered},
+        {"render --replay --window hanning", replay + "--window" + notOffered},
+        {"render --replay --view filter-single --filter high:1k", replay + "--filter" + notOffered},
+        {"render --replay --cursors 100,200", replay + "--cursors" + notOffered},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const RunResult run = RunCli(c.arguments + " " + Quote(sav) + " -o " + Quote(out));
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(Names(m_dir.Path()), std::set<std::string>{"a.sav"});
+    }
+    // The replay mode's own view is drawn.
+    const RunResult plain = RunCli("render --replay --view original " + Quote(sav) + " -o " + Quote(out));
+    EXPECT_EQ(plain.status, 0) << plain.err;
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+#include "PathText.h"
+
+#include "platform/StringPrintf.h"
+#include "platform/Utf8.h"
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool IsControl(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+// Whether the bytes from `pos` form one printable character; `next` receives where it ends.
+bool PrintableAt(const std::string& text, size_t pos, size_t& next) {
+    next = pos;
+    const char32_t c = DecodeUtf8(text, next);
+    // The decoder turns a malformed sequence into U+FFFD and steps one byte; a real U+FFFD takes three.
+    const bool malformed = c == kReplacement && next - pos != 3;
+    return !malformed && !IsControl(c);
+}
+
+} // namespace
+
+std::string PrintablePath(const std::string& path) {
+    bool plain = !path.empty() && path.front() != '"';
+    for (size_t pos = 0, next = 0; plain && pos < path.size(); pos = next) {
+        plain = PrintableAt(path, pos, next);
+    }
+    if (plain) {
+        return path;
+    }
+    std::string quoted = "\"";
+    for (size_t pos = 0, next = 0; pos < path.size(); pos = next) {
+        if (PrintableAt(path, pos, next)) {
+            const char c = path[pos];
+            if (c == '"' || c == '\\') {
+                quoted += '\\';
+            }
+            quoted.append(path, pos, next - pos);
+            continue;
+        }
+        // A control character or malformed bytes: each byte of it escaped.
+        for (size_t i = pos; i < next; ++i) {
+            const auto byte = static_cast<unsigned char>(path[i]);
+            switch (byte) {
+            case '\n':
+                quoted += "\\n";
+                break;
+            case '\r':
+                quoted += "\\r";
+                break;
+            case '\t':
+                quoted += "\\t";
+                break;
+            default:
+                quoted += StringPrintf("\\x%02X", byte);
+                break;
+            }
+        }
+    }
+    return quoted + "\"";
+}
