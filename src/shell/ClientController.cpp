@@ -121,7 +121,9 @@ bool ClientController::Open(const std::string& path, LoadFailure* failure) {
 CommandState ClientController::QueryCommand(int32_t id) const {
     const bool waveform = m_fileType == kWaveformFile;
     const bool replay = m_fileType == kReplayFile;
-    const bool zoomMode = m_mouseMode == WaveView::kZoomMode;
+    const bool zoomMode = m_analysis.GetMouseMode() == WaveView::kZoomMode;
+    const int32_t view = ViewIndicator();
+    const int32_t zoomShown = ZoomShown();
     switch (id) {
     case cmd::kOpen:
     case cmd::kAbout:
@@ -132,25 +134,25 @@ CommandState ClientController::QueryCommand(int32_t id) const {
     case cmd::kExport:
         return {waveform || replay, false};
     case cmd::kViewOriginal:
-        return {waveform, m_view == kShowOriginal};
+        return {waveform, view == kShowOriginal};
     case cmd::kViewFilterContrast:
-        return {waveform && m_filterDone, m_view == kShowFilterContrast};
+        return {waveform && m_filterDone, view == kShowFilterContrast};
     case cmd::kViewFilterSingle:
-        return {waveform && m_filterDone, m_view == kShowFilterSingle};
+        return {waveform && m_filterDone, view == kShowFilterSingle};
     case cmd::kViewFft:
-        return {waveform && m_fftDone, m_view == kShowFft};
+        return {waveform && m_fftDone, view == kShowFft};
     case cmd::kZoomX:
-        return {waveform, m_zoomShown == WaveView::kZoomX && zoomMode};
+        return {waveform, zoomShown == WaveView::kZoomX && zoomMode};
     case cmd::kZoomY:
-        return {waveform, m_zoomShown == WaveView::kZoomY && zoomMode};
+        return {waveform, zoomShown == WaveView::kZoomY && zoomMode};
     case cmd::kZoomXY:
-        return {waveform, m_zoomShown == WaveView::kZoomXY && zoomMode};
+        return {waveform, zoomShown == WaveView::kZoomXY && zoomMode};
     case cmd::kZoomReset:
-        return {waveform, m_zoomShown == kZoomShownReset};
+        return {waveform, zoomShown == kZoomShownReset};
     case cmd::kZoomMode:
         return {waveform, zoomMode};
     case cmd::kMeasureMode:
-        return {waveform, m_mouseMode == WaveView::kMeasureMode};
+        return {waveform, !zoomMode};
     case cmd::kMeasure:
         return {waveform, m_analysisIndicator == kAnalysisMeasure};
     case cmd::kAnalysisFft:
@@ -169,13 +171,27 @@ CommandState ClientController::QueryCommand(int32_t id) const {
     }
 }
 
-void ClientController::SetZoomKind(int32_t kind) {
-    m_lastZoomKind = kind;
-    if (WaveView* view = m_analysis.GetCurrentView()) {
-        view->SetZoomAxis(kind);
+int32_t ClientController::ViewIndicator() const {
+    switch (m_analysis.GetShownView()) {
+    case WaveformAnalysis::ShownView::Spectrum:
+        return kShowFft;
+    case WaveformAnalysis::ShownView::FilterContrast:
+        return kShowFilterContrast;
+    case WaveformAnalysis::ShownView::FilterSingle:
+        return kShowFilterSingle;
+    case WaveformAnalysis::ShownView::Original:
+    default:
+        return kShowOriginal;
     }
-    m_zoomShown = kind;
-    m_mouseMode = WaveView::kZoomMode;
+}
+
+int32_t ClientController::ZoomShown() const {
+    return m_zoomResetShown ? kZoomShownReset : m_analysis.GetZoomAxis();
+}
+
+void ClientController::SetZoomKind(int32_t kind) {
+    m_analysis.SetZoomAxis(kind);
+    m_zoomResetShown = false;
 }
 
 bool ClientController::Execute(int32_t id) {
@@ -187,7 +203,6 @@ bool ClientController::Execute(int32_t id) {
     }
     switch (id) {
     case cmd::kPopupAll:
-        m_checkedChannel = -1;
         m_analysis.SelectChannel(-1);
         return true;
     case cmd::kPopupMeasureMode:
@@ -200,23 +215,18 @@ bool ClientController::Execute(int32_t id) {
     if (!QueryCommand(id).enabled) {
         return false;
     }
-    WaveView* view = m_analysis.GetCurrentView();
     switch (id) {
     case cmd::kViewOriginal:
         m_analysis.ShowOriginal();
-        m_view = kShowOriginal;
         return true;
     case cmd::kViewFilterContrast:
         m_analysis.ShowFilterContrast();
-        m_view = kShowFilterContrast;
         return true;
     case cmd::kViewFilterSingle:
         m_analysis.ShowFilterSingle();
-        m_view = kShowFilterSingle;
         return true;
     case cmd::kViewFft:
         m_analysis.ShowSpectrum();
-        m_view = kShowFft;
         return true;
     case cmd::kZoomX:
         SetZoomKind(WaveView::kZoomX);
@@ -228,23 +238,15 @@ bool ClientController::Execute(int32_t id) {
         SetZoomKind(WaveView::kZoomXY);
         return true;
     case cmd::kZoomReset:
-        if (view != nullptr) {
-            view->ZoomReset();
-        }
-        m_zoomShown = kZoomShownReset;
-        m_mouseMode = WaveView::kZoomMode;
+        m_analysis.ZoomReset();
+        m_zoomResetShown = true;
         return true;
     case cmd::kZoomMode:
-        if (view != nullptr) {
-            view->SetZoomAxis(m_lastZoomKind);
-        }
-        m_mouseMode = WaveView::kZoomMode;
+        // Zoom mode on the axis chosen last.
+        m_analysis.SetMouseMode(WaveView::kZoomMode);
         return true;
     case cmd::kMeasureMode:
-        if (view != nullptr) {
-            view->SetMouseMode(WaveView::kMeasureMode);
-        }
-        m_mouseMode = WaveView::kMeasureMode;
+        m_analysis.SetMouseMode(WaveView::kMeasureMode);
         return true;
     case cmd::kPlay:
         m_analysis.Play(WaveView::kReplayPeriodMs);
@@ -268,8 +270,8 @@ void ClientController::OnMeasureShown() {
 }
 
 void ClientController::OnFftAccepted(int32_t window) {
+    // A spectrum that failed leaves the view as it was, and the View menu says so.
     m_analysis.ComputeSpectrum(window);
-    m_view = kShowFft;
     m_analysisIndicator = kAnalysisFft;
     m_fftDone = true;
 }
@@ -277,14 +279,12 @@ void ClientController::OnFftAccepted(int32_t window) {
 void ClientController::OnFilterAccepted(int32_t type, float highFactor, float lowFactor,
                                         const FilterCutoff& highCutoff, const FilterCutoff& lowCutoff) {
     m_analysis.ApplyFilter(type, highFactor, lowFactor, highCutoff, lowCutoff);
-    m_view = kShowFilterContrast;
     m_analysisIndicator = kAnalysisFilter;
     m_filterDone = true;
 }
 
 void ClientController::RebuildPopupChannels() {
     m_popupChannels.clear();
-    m_checkedChannel = -1;
     if (m_fileType == kReplayFile) {
         return;
     }
@@ -294,14 +294,13 @@ void ClientController::RebuildPopupChannels() {
 }
 
 void ClientController::SelectPopupChannel(int32_t position) {
-    const int32_t channel = m_popupChannels[static_cast<size_t>(position)];
-    m_analysis.SelectChannel(channel);
-    m_checkedChannel = channel;
+    m_analysis.SelectChannel(m_popupChannels[static_cast<size_t>(position)]);
 }
 
 std::vector<PopupItem> ClientController::BuildPopup() const {
     std::vector<PopupItem> popup;
     const bool hasFile = m_analysis.HasFile();
+    const int32_t shown = m_analysis.GetShownChannel();
     if (m_popupChannels.size() > 1) {
         PopupItem submenu;
         submenu.kind = PopupItem::Kind::Submenu;
@@ -311,12 +310,12 @@ std::vector<PopupItem> ClientController::BuildPopup() const {
             // second is missing.
             PopupItem item = Command(cmd::kPopupChannelBase + static_cast<int32_t>(k),
                                      StringPrintf("CH%d", m_popupChannels[k] + 1));
-            item.checked = m_checkedChannel == m_popupChannels[k];
+            item.checked = shown == m_popupChannels[k];
             submenu.items.push_back(item);
         }
         submenu.items.push_back(Separator());
         PopupItem all = Command(cmd::kPopupAll, "All");
-        all.checked = m_checkedChannel == -1;
+        all.checked = shown == -1;
         submenu.items.push_back(all);
         popup.push_back(submenu);
         popup.push_back(Separator());

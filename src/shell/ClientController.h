@@ -30,9 +30,11 @@ struct PopupItem {
 };
 
 // The toolkit-free side of the client view: it embeds the analysis workspace, turns menu, toolbar and
-// context-menu commands into calls on it, and keeps the indicator state that decides which commands are
-// enabled and checked, the context menu's contents, the window title and the frame counter. The Qt
-// widget only shows what this decides and hands its events over.
+// context-menu commands into calls on it, and decides which commands are enabled and checked, the context
+// menu's contents, the window title and the frame counter. Check marks of the view, the mouse mode, the zoom
+// axis and the channel come from the workspace's own state, so they always show the mode in force; only the
+// file type, the replay state, the analysis run last and whether a spectrum or filter exists live here. The
+// Qt widget only shows what this decides and hands its events over.
 class ClientController {
 public:
     // File types by extension.
@@ -123,13 +125,14 @@ public:
 
     int32_t FileType() const { return m_fileType; }
     int32_t ReplayState() const { return m_replayState; }
-    int32_t ViewIndicator() const { return m_view; }
-    int32_t ZoomShown() const { return m_zoomShown; }
+    // The view shown (kShowOriginal ... kShowFilterSingle), read from the workspace.
+    int32_t ViewIndicator() const;
+    // The zoom kind the check marks show: the workspace's zoom axis, or kZoomShownReset after Zoom reset
+    // until the next zoom command.
+    int32_t ZoomShown() const;
     int32_t AnalysisIndicator() const { return m_analysisIndicator; }
-    int32_t MouseMode() const { return m_mouseMode; }
     bool FftDone() const { return m_fftDone; }
     bool FilterDone() const { return m_filterDone; }
-    int32_t CheckedChannel() const { return m_checkedChannel; }
 
 private:
     void OnReplayFrame(const RECTimerEventArgs& args);
@@ -142,14 +145,12 @@ private:
     bool m_initialised = false;
     bool m_fftDone = false;
     bool m_filterDone = false;
-    int32_t m_view = kShowOriginal;
-    int32_t m_zoomShown = WaveView::kZoomX;
+    // The view, the mouse mode, the zoom axis and the channel shown alone are the workspace's; only what no
+    // workspace state says is kept here.
+    bool m_zoomResetShown = false;
     int32_t m_analysisIndicator = kAnalysisMeasure;
-    int32_t m_mouseMode = WaveView::kMeasureMode;
     int32_t m_fileType = kNoFile;
     int32_t m_replayState = kStopped;
-    int32_t m_lastZoomKind = WaveView::kZoomX;
-    int32_t m_checkedChannel = -1;
     std::vector<int32_t> m_popupChannels;
     FrameCounter m_counter;
     std::string m_commandLineFile;

@@ -466,13 +466,17 @@ void WaveView::ClearFilteredTraces() {
 // ---------------------------------------------------------------------------------------------------------
 // Zoom and measure interaction
 
+void WaveView::SharePointerMode(PointerMode* shared) {
+    m_pointerMode = shared != nullptr ? shared : &m_ownPointerMode;
+}
+
 void WaveView::SetZoomAxis(int32_t axis) {
-    m_mouseMode = kZoomMode;
-    m_zoomAxis = axis;
+    m_pointerMode->mouseMode = kZoomMode;
+    m_pointerMode->zoomAxis = axis;
 }
 
 void WaveView::SetMouseMode(int32_t mode) {
-    m_mouseMode = mode;
+    m_pointerMode->mouseMode = mode;
 }
 
 gdi::Point WaveView::ClampToPlot(gdi::Point point) const {
@@ -488,15 +492,15 @@ void WaveView::OnLButtonDown(uint32_t flags, gdi::Point& point) {
     if (!HasFrames()) {
         return;
     }
-    if (m_mouseMode == kMeasureMode) {
+    if (m_pointerMode->mouseMode == kMeasureMode) {
         m_select.OnLButtonDown(flags, point);
         return;
     }
-    if (m_mouseMode == kZoomMode && m_plotRect.Contains(point)) {
+    if (m_pointerMode->mouseMode == kZoomMode && m_plotRect.Contains(point)) {
         gdi::Point start = point;
-        if (m_zoomAxis == kZoomX) {
+        if (m_pointerMode->zoomAxis == kZoomX) {
             start.y = m_plotRect.top;
-        } else if (m_zoomAxis == kZoomY) {
+        } else if (m_pointerMode->zoomAxis == kZoomY) {
             start.x = m_plotRect.left;
         }
         m_selecting = true;
@@ -511,7 +515,7 @@ void WaveView::OnMouseMove(uint32_t flags, gdi::Point& point) {
         return;
     }
     point = ClampToPlot(point);
-    if (m_mouseMode == kMeasureMode) {
+    if (m_pointerMode->mouseMode == kMeasureMode) {
         // The cursors move first, so the picture presented shows them where the mouse is.
         m_select.OnMouseMove(flags, point);
         EraseClient();
@@ -519,12 +523,12 @@ void WaveView::OnMouseMove(uint32_t flags, gdi::Point& point) {
         Present();
         return;
     }
-    if (m_mouseMode == kZoomMode && m_selecting) {
+    if (m_pointerMode->mouseMode == kZoomMode && m_selecting) {
         EraseClient();
         Redraw();
-        if (m_zoomAxis == kZoomX) {
+        if (m_pointerMode->zoomAxis == kZoomX) {
             point.y = m_plotRect.bottom;
-        } else if (m_zoomAxis == kZoomY) {
+        } else if (m_pointerMode->zoomAxis == kZoomY) {
             point.x = m_plotRect.right;
         }
         const gdi::Rect band = NormalisedRect(m_selectStart, point);
@@ -542,17 +546,17 @@ void WaveView::OnMouseMove(uint32_t flags, gdi::Point& point) {
 
 void WaveView::OnLButtonUp(uint32_t flags, gdi::Point& point) {
     if (HasFrames()) {
-        if (m_mouseMode == kMeasureMode) {
+        if (m_pointerMode->mouseMode == kMeasureMode) {
             EraseClient();
             m_select.OnLButtonUp(flags, point);
             Redraw();
             Present();
-        } else if (m_mouseMode == kZoomMode && m_selecting && !m_selectRect.IsEmpty()) {
+        } else if (m_pointerMode->mouseMode == kZoomMode && m_selecting && !m_selectRect.IsEmpty()) {
             EraseClient();
             gdi::Point end = ClampToPlot(point);
-            if (m_zoomAxis == kZoomX) {
+            if (m_pointerMode->zoomAxis == kZoomX) {
                 end.y = m_plotRect.bottom;
-            } else if (m_zoomAxis == kZoomY) {
+            } else if (m_pointerMode->zoomAxis == kZoomY) {
                 end.x = m_plotRect.right;
             }
             if (m_reference != nullptr) {
@@ -563,9 +567,9 @@ void WaveView::OnLButtonUp(uint32_t flags, gdi::Point& point) {
             Present();
         }
     }
-    if (m_mouseMode == kZoomMode) {
-        m_selecting = false;
-    }
+    // The rubber band ends with the button whatever the mode is now: a key may have switched to measure
+    // mode during the drag.
+    m_selecting = false;
     if (m_window != nullptr) {
         m_window->ReleaseCapture();
     }
@@ -585,7 +589,7 @@ void WaveView::ZoomTraces(const ValueProbe& start, const ValueProbe& end) {
 }
 
 void WaveView::ZoomReset() {
-    m_mouseMode = kZoomMode;
+    m_pointerMode->mouseMode = kZoomMode;
     m_statusText.clear();
     RestoreZoom();
     EraseClient();

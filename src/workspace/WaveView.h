@@ -115,6 +115,15 @@ public:
     // Adds the filtered copy `channel` of the channel with index `sourceIndex` (an existing entry stays).
     void AddFilteredTrace(const WDChannel* channel, int32_t sourceIndex);
     void ClearFilteredTraces();
+    // How the left button acts on the view: the mouse mode (measure mode moves the cursors, zoom mode drags a
+    // rectangle) and the axis a zoom rectangle spans.
+    struct PointerMode {
+        int32_t mouseMode = kZoomMode;
+        int32_t zoomAxis = kZoomX;
+    };
+    // Acts in `shared` (null: the view's own) from now on. The workspace gives both its views its own
+    // record, so the mode the user chose holds in whichever view is shown.
+    void SharePointerMode(PointerMode* shared);
     // Zoom mode with the given axis (0 x, 1 y, 2 both).
     void SetZoomAxis(int32_t axis);
     void SetMouseMode(int32_t mode);
@@ -137,8 +146,8 @@ public:
     uint32_t CurrentFrameIndex() const { return m_frameIndex; }
 
     // Getters.
-    int32_t GetMouseMode() const { return m_mouseMode; }
-    int32_t GetZoomAxis() const { return m_zoomAxis; }
+    int32_t GetMouseMode() const { return m_pointerMode->mouseMode; }
+    int32_t GetZoomAxis() const { return m_pointerMode->zoomAxis; }
     const std::vector<RenderChannel*>& DisplayedTraces() const { return m_displayed; }
     const std::vector<RenderChannel*>& MeasurementSelection() const { return m_measureSelection; }
     // The frame record on screen; null without one.
@@ -262,8 +271,8 @@ private:
     std::vector<RenderChannel*> m_measureSelection;
     std::map<int32_t, RenderChannel> m_filtered; // by source channel index
     std::map<int32_t, FilterSource> m_filterSources;
-    int32_t m_zoomAxis = kZoomX;
-    int32_t m_mouseMode = kZoomMode;
+    PointerMode m_ownPointerMode;
+    PointerMode* m_pointerMode = &m_ownPointerMode; // the own record or the workspace's
     bool m_selecting = false;
     gdi::Point m_selectStart;
     gdi::Point m_selectEnd;

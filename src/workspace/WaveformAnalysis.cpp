@@ -61,7 +61,10 @@ void CentreOnSource(const WDChannel& source, std::vector<int16_t>& filtered) {
 
 } // namespace
 
-WaveformAnalysis::WaveformAnalysis(UserMessages& messages) : m_messages(messages) {}
+WaveformAnalysis::WaveformAnalysis(UserMessages& messages) : m_messages(messages) {
+    m_waveView.SharePointerMode(&m_pointerMode);
+    m_fftView.SharePointerMode(&m_pointerMode);
+}
 
 WaveformAnalysis::~WaveformAnalysis() = default;
 
@@ -152,8 +155,30 @@ int32_t WaveformAnalysis::GetFileFrameCount() const {
     return m_loaded.parser ? m_loaded.parser->Info().frameCount : 0;
 }
 
-int32_t WaveformAnalysis::GetMouseMode() const {
-    return m_currentView != nullptr ? m_currentView->GetMouseMode() : WaveView::kZoomMode;
+void WaveformAnalysis::SetZoomAxis(int32_t axis) {
+    m_currentView->SetZoomAxis(axis);
+}
+
+void WaveformAnalysis::SetMouseMode(int32_t mode) {
+    m_currentView->SetMouseMode(mode);
+}
+
+void WaveformAnalysis::ZoomReset() {
+    m_currentView->ZoomReset();
+}
+
+WaveformAnalysis::ShownView WaveformAnalysis::GetShownView() const {
+    if (m_currentView == &m_fftView) {
+        return ShownView::Spectrum;
+    }
+    if (!m_waveView.ShowFiltered()) {
+        return ShownView::Original;
+    }
+    return m_waveView.KeepOriginals() ? ShownView::FilterContrast : ShownView::FilterSingle;
+}
+
+int32_t WaveformAnalysis::GetShownChannel() const {
+    return m_currentView->SelectedChannel();
 }
 
 void WaveformAnalysis::SelectChannel(int32_t index) {

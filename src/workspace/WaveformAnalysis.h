@@ -75,7 +75,25 @@ public:
     // The frame count the file announces.
     int32_t GetFileFrameCount() const;
     WaveView* GetCurrentView() { return m_currentView; }
-    int32_t GetMouseMode() const;
+
+    // The mouse mode and the zoom axis: one record the workspace owns and both views act in, so the mode
+    // chosen holds in the view shown and in every view switched to.
+    int32_t GetMouseMode() const { return m_pointerMode.mouseMode; }
+    int32_t GetZoomAxis() const { return m_pointerMode.zoomAxis; }
+    // Zoom mode with the axis (0 x, 1 y, 2 both); measure mode (1) or zoom mode (0) with the last axis.
+    void SetZoomAxis(int32_t axis);
+    void SetMouseMode(int32_t mode);
+    // The current view shows every trace's whole record again, in zoom mode.
+    void ZoomReset();
+
+    // What the window shows: which view, and for the time-domain view whether filtered traces are shown
+    // beside their sources or alone.
+    enum class ShownView { Original, Spectrum, FilterContrast, FilterSingle };
+    ShownView GetShownView() const;
+    // The channel the current view shows alone, -1 when it shows all. This is what the view draws; the
+    // selected channel below is what a refresh asks for (a load or the original view shows all channels
+    // and keeps it).
+    int32_t GetShownChannel() const;
 
     // Shows the channel alone (-1 all) in the current view.
     void SelectChannel(int32_t index);
@@ -139,6 +157,7 @@ private:
     WDDocument m_spectrumDocument;
     FFTView m_fftView;
     WaveView* m_currentView = &m_waveView; // not owned
+    WaveView::PointerMode m_pointerMode;   // shared by both views
     MeasureResultMap m_results;
     int32_t m_selectedChannel = -1;
 };

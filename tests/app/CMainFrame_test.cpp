@@ -226,6 +226,57 @@ TEST_F(CMainFrameTest, AnalysisCommandsRunThroughTheirDialogs) {
     frame->RunCommand(cmd::kAbout);
 }
 
+// Drags across the view with the mouse, as a user would.
+void DragAcross(QWidget* view, QPoint from, QPoint to) {
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), view->mapToGlobal(QPointF(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+bool PopupItemChecked(const std::vector<PopupItem>& popup, int id) {
+    for (const PopupItem& item : popup) {
+        if (item.kind == PopupItem::Kind::Command && item.id == id) {
+            return item.checked;
+        }
+    }
+    ADD_FAILURE() << "no context-menu item " << id;
+    return false;
+}
+
+TEST_F(CMainFrameTest, TheZoomModeChosenInTheSpectrumHoldsInTheOriginalView) {
+    const std::string path = WriteFile(dir, "one.sav", 1, 1);
+    ASSERT_TRUE(frame->OpenFile(QString::fromStdString(path)));
+    AnswerNextDialog(true, "app_fft_dialog_for_zoom");
+    frame->RunCommand(cmd::kAnalysisFft);
+    // The toolbar's Zoom in(X), then View > Original.
+    frame->Action(cmd::kZoomX)->trigger();
+    frame->Action(cmd::kViewOriginal)->trigger();
+    const auto expectZoomMode = [this](const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_TRUE(frame->Action(cmd::kZoomX)->isChecked());
+        EXPECT_TRUE(frame->Action(cmd::kZoomMode)->isChecked());
+        EXPECT_FALSE(frame->Action(cmd::kMeasureMode)->isChecked());
+        const std::vector<PopupItem> popup = Controller().BuildPopup();
+        EXPECT_TRUE(PopupItemChecked(popup, cmd::kPopupZoomMode));
+        EXPECT_FALSE(PopupItemChecked(popup, cmd::kPopupMeasureMode));
+        // A drag zooms the original view.
+        WaveView& view = Controller().Analysis().TimeView();
+        ASSERT_EQ(Controller().Analysis().GetCurrentView(), &view);
+        const int x1 = view.Cursors().Cursor1().StartPoint().x;
+        DragAcross(frame->View(), QPoint(200, 150), QPoint(500, 250));
+        const IndexRange window = view.ReferenceTrace()->IndexWindow();
+        EXPECT_GT(window.begin, 0);
+        EXPECT_LT(window.end, 700);
+        EXPECT_EQ(view.Cursors().Cursor1().StartPoint().x, x1);
+    };
+    expectZoomMode("original view after the spectrum");
+    SavePicture(*frame, "app_zoom_mode_after_spectrum");
+    ASSERT_TRUE(frame->OpenFile(QString::fromStdString(path)));
+    expectZoomMode("another load");
+}
+
 TEST(CMainFrameLanguage, TheStoredLanguageChoosesTheMenus) {
     App();
     InMemorySettingsStore settings;

@@ -49,6 +49,51 @@ protected:
     }
     bool Enabled(int32_t id) const { return client.QueryCommand(id).enabled; }
     bool Checked(int32_t id) const { return client.QueryCommand(id).checked; }
+    // The check mark of a context-menu item (at the top level or in the channel submenu).
+    bool PopupChecked(int32_t id) const {
+        for (const PopupItem& item : client.BuildPopup()) {
+            for (const PopupItem& entry :
+                 item.kind == PopupItem::Kind::Submenu ? item.items : std::vector<PopupItem>{item}) {
+                if (entry.kind == PopupItem::Kind::Command && entry.id == id) {
+                    return entry.checked;
+                }
+            }
+        }
+        ADD_FAILURE() << "no context-menu item " << id;
+        return false;
+    }
+
+    // What a drag across the plot does in the view shown: zoom the traces, move a cursor, or nothing. The
+    // view then shows the whole record again, so the next drag starts alike.
+    enum class DragEffect { Zoomed, MovedCursor, Nothing };
+    DragEffect Drag() {
+        WaveView* view = client.Analysis().GetCurrentView();
+        const IndexRange before = view->ReferenceTrace()->IndexWindow();
+        const int32_t cursor1 = view->Cursors().Cursor1().StartPoint().x;
+        const int32_t cursor2 = view->Cursors().Cursor2().StartPoint().x;
+        window.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(200, 150));
+        window.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(400, 250));
+        window.SendMessage(WM_LBUTTONUP, 0, MakeLParam(400, 250));
+        DragEffect effect = DragEffect::Nothing;
+        if (!(view->ReferenceTrace()->IndexWindow() == before)) {
+            effect = DragEffect::Zoomed;
+        } else if (view->Cursors().Cursor1().StartPoint().x != cursor1 ||
+                   view->Cursors().Cursor2().StartPoint().x != cursor2) {
+            effect = DragEffect::MovedCursor;
+        }
+        view->Refresh(client.Analysis().GetShownChannel(), true);
+        return effect;
+    }
+    // The menus, the toolbar, the context menu and a drag all agree on the mouse mode.
+    void ExpectMode(int32_t mode, const char* step) {
+        SCOPED_TRACE(step);
+        const bool zoom = mode == WaveView::kZoomMode;
+        EXPECT_EQ(Checked(cmd::kZoomMode), zoom);
+        EXPECT_EQ(Checked(cmd::kMeasureMode), !zoom);
+        EXPECT_EQ(PopupChecked(cmd::kPopupZoomMode), zoom);
+        EXPECT_EQ(PopupChecked(cmd::kPopupMeasureMode), !zoom);
+        EXPECT_EQ(Drag(), zoom ? DragEffect::Zoomed : DragEffect::MovedCursor);
+    }
 
     TempDir dir;
     RecordingUserMessages messages;
@@ -128,6 +173,70 @@ TEST_F(ClientControllerTest, AWaveformFileEnablesTheViewsAndTitlesTheWindow) {
     ASSERT_TRUE(client.Open(path));
     EXPECT_FALSE(Enabled(cmd::kViewFft));
     EXPECT_FALSE(Enabled(cmd::kViewFilterContrast));
+}
+
+TEST_F(ClientControllerTest, TheModeChosenHoldsInEveryViewAndAcrossLoads) {
+    Attach();
+    const std::string path = WriteSav(dir, "one.sav", {{0}});
+    ASSERT_TRUE(client.Open(path));
+    ExpectMode(WaveView::kMeasureMode, "a fresh window measures");
+
+    // Zoom mode chosen in the spectrum view holds in the original view it switches back to.
+    client.OnFftAccepted(0);
+    ASSERT_TRUE(client.Execute(cmd::kZoomX));
+    EXPECT_TRUE(Checked(cmd::kZoomX));
+    ExpectMode(WaveView::kZoomMode, "spectrum, zoom in x");
+    ASSERT_TRUE(client.Execute(cmd::kViewOriginal));
+    EXPECT_TRUE(Checked(cmd::kZoomX));
+    EXPECT_EQ(client.Analysis().TimeView().GetZoomAxis(), WaveView::kZoomX);
+    ExpectMode(WaveView::kZoomMode, "back in the original view");
+    // And across loading another file.
+    ASSERT_TRUE(client.Open(path));
+    ExpectMode(WaveView::kZoomMode, "after another load");
+
+    // Measure mode from the context menu holds in the spectrum view.
+    ASSERT_TRUE(client.Execute(cmd::kPopupMeasureMode));
+    client.OnFftAccepted(0);
+    ExpectMode(WaveView::kMeasureMode, "spectrum after measure mode");
+    // Zoom reset is zoom mode everywhere, on the axis chosen last.
+    ASSERT_TRUE(client.Execute(cmd::kZoomY));
+    ASSERT_TRUE(client.Execute(cmd::kMeasureMode));
+    ASSERT_TRUE(client.Execute(cmd::kZoomReset));
+    EXPECT_TRUE(Checked(cmd::kZoomReset));
+    EXPECT_FALSE(Checked(cmd::kZoomY));
+    ASSERT_TRUE(client.Execute(cmd::kViewOriginal));
+    EXPECT_EQ(client.Analysis().TimeView().GetZoomAxis(), WaveView::kZoomY);
+    ExpectMode(WaveView::kZoomMode, "original view after zoom reset in the spectrum");
+}
+
+TEST_F(ClientControllerTest, ViewAndChannelMarksShowWhatTheWindowShows) {
+    Attach();
+    const std::string path = WriteSav(dir, "two.sav", {{0, 1}});
+    ASSERT_TRUE(client.Open(path));
+    // A spectrum, then another load: the original view is shown and checked.
+    client.OnFftAccepted(0);
+    EXPECT_TRUE(Checked(cmd::kViewFft));
+    ASSERT_TRUE(client.Open(path));
+    EXPECT_TRUE(Checked(cmd::kViewOriginal));
+    EXPECT_FALSE(Checked(cmd::kViewFft));
+
+    // CH2 alone, then a filter: every channel is shown again, and "All" says so.
+    ASSERT_TRUE(client.Execute(cmd::kPopupChannelBase + 1));
+    EXPECT_TRUE(PopupChecked(cmd::kPopupChannelBase + 1));
+    EXPECT_EQ(client.Analysis().TimeView().DisplayedTraces().size(), 1u);
+    client.OnFilterAccepted(WaveformAnalysis::kLowPass, 10.0f, 1.0f, {}, {});
+    EXPECT_GT(client.Analysis().TimeView().DisplayedTraces().size(), 1u);
+    EXPECT_TRUE(PopupChecked(cmd::kPopupAll));
+    EXPECT_FALSE(PopupChecked(cmd::kPopupChannelBase + 1));
+    EXPECT_TRUE(Checked(cmd::kViewFilterContrast));
+
+    // CH1 alone in the spectrum view; the original view shows all channels again.
+    client.OnFftAccepted(0);
+    ASSERT_TRUE(client.Execute(cmd::kPopupChannelBase));
+    EXPECT_TRUE(PopupChecked(cmd::kPopupChannelBase));
+    ASSERT_TRUE(client.Execute(cmd::kViewOriginal));
+    EXPECT_EQ(client.Analysis().TimeView().DisplayedTraces().size(), 2u);
+    EXPECT_TRUE(PopupChecked(cmd::kPopupAll));
 }
 
 TEST_F(ClientControllerTest, PopupChannelItemsCarryTheChannelsOwnNumbers) {
