@@ -33,7 +33,10 @@ set(CPACK_PACKAGE_CONTACT "Scopeline developers <dev@scopeline.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Viewer and analyser of digital storage oscilloscope waveform files")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-wqy-microhei, libqt6svg6")
+# qt6-translations-l10n: Qt's own buttons and file dialogs in Chinese. xdg-utils: "Open folder" shows the
+# export folder through xdg-open.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-wqy-microhei, libqt6svg6, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

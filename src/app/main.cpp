@@ -7,12 +7,11 @@
 #include "platform/InterruptCleanup.h"
 #include "platform/Language.h"
 #include "platform/qt/QtSettingsStore.h"
+#include "platform/qt/QtTranslations.h"
 #include "platform/qt/QtUserMessages.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 #include <csignal>
 #include <string>
@@ -38,12 +37,8 @@ int main(int argc, char** argv) {
     }
     StartupResult startup = RunStartup(environment);
 
-    // Qt's own texts (message-box buttons, file dialogs) in the interface language, where Qt has them.
-    QTranslator qtTexts;
-    if (startup.uiLanguage == kLangChineseSimplified &&
-        qtTexts.load("qtbase_zh_CN", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(&qtTexts);
-    }
+    // Qt's own texts (message-box buttons, file dialogs) in the interface language.
+    const QtTranslations qtTexts(startup.uiLanguage);
     QtUserMessages messages;
     CMainFrame frame(messages, settings, startup.analysis, startup.csvFolder);
     frame.View()->Controller().SetCommandLineFile(startup.commandLineFile);

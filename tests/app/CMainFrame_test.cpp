@@ -3,6 +3,7 @@
 #include "appcore/SettingsStore.h"
 #include "appcore/Startup.h"
 #include "platform/Language.h"
+#include "platform/qt/QtTranslations.h"
 #include "platform/qt/QtUserMessages.h"
 #include "shell/CommandIds.h"
 #include "support/TempDir.h"
@@ -15,6 +16,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
@@ -299,6 +301,37 @@ TEST(CMainFrameLanguage, TheStoredLanguageChoosesTheMenus) {
     QApplication::processEvents();
     SavePicture(frame, "app_main_window_zh");
     SetUiLanguage(kLangEnglish);
+}
+
+// The text of the OK button of the next message box, which is then closed.
+QString OkButtonOfNextBox(const std::string& picture) {
+    QString text;
+    QTimer::singleShot(0, [&text, picture] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(box->button(QMessageBox::Ok), nullptr);
+        text = box->button(QMessageBox::Ok)->text();
+        SavePicture(*box, picture);
+        box->accept();
+    });
+    QtUserMessages messages;
+    ShowMessageId(messages, 6, std::nullopt, kMbIconExclamation); // "Export file ok!"
+    return text;
+}
+
+TEST(QtTranslationsTest, ChineseMessageBoxButtonsAreChinese) {
+    App();
+    SetUiLanguage(kLangChineseSimplified);
+    {
+        const QtTranslations translations(kLangChineseSimplified);
+        EXPECT_TRUE(translations.Installed()) << "Qt's Chinese catalogue (qt6-translations-l10n) is missing";
+        EXPECT_EQ(OkButtonOfNextBox("app_message_box_zh"), QString::fromUtf8("确定"));
+    }
+    // English needs no catalogue; with the Chinese one gone, Qt's texts are English again.
+    SetUiLanguage(kLangEnglish);
+    const QtTranslations english(kLangEnglish);
+    EXPECT_FALSE(english.Installed());
+    EXPECT_EQ(OkButtonOfNextBox("app_message_box_en"), "OK");
 }
 
 TEST_F(CMainFrameTest, ClosingWhileAReplayPlaysStopsItFirst) {
