@@ -67,6 +67,7 @@ void CMainFrame::OnExport() {
     WaveformAnalysis& workspace = m_view->Controller().Analysis();
     XdgOpenLauncher launcher;
     ExportDataCfg model(workspace.GetChannelIds(), m_settings, m_csvFolder, m_messages, launcher);
+    model.SetChannelNames(workspace.GetChannelNames());
     model.SetExportCallback([&](ExportDataCfg& sender, ExportCfgArgs& args) {
         RunExportRequest(workspace, sender, args, m_messages, CurrentLocalTime());
     });

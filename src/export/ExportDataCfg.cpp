@@ -34,7 +34,8 @@ void ExportDataCfg::Initialise() {
     m_filePath.clear();
     m_entries.clear();
     for (int32_t index : m_channelIds) {
-        m_entries.push_back({StringPrintf("CH%d", index + 1), index});
+        const auto name = m_names.find(index);
+        m_entries.push_back({name != m_names.end() ? name->second : StringPrintf("CH%d", index + 1), index});
     }
     m_chosenPosition = 0;
     m_chosenChannel = m_entries.empty() ? -1 : m_entries.front().index;

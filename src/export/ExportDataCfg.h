@@ -4,15 +4,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class FolderLauncher;
 class SettingsStore;
 class UserMessages;
 
-// One entry of the export dialog's channel list: its text "CH%d" (index + 1) and the channel index.
+// One entry of the export dialog's channel list: its text ("CH%d", index + 1, or a filtered copy's name) and
+// the channel index.
 struct ExportChannelEntry {
     std::string text;
     int32_t index = 0;
@@ -29,6 +32,10 @@ public:
     // `channelIds`: the channels the workspace shows; `csvFolder`: the default folder when none is stored.
     ExportDataCfg(std::set<int32_t> channelIds, SettingsStore& settings, std::string csvFolder,
                   UserMessages& messages, FolderLauncher& launcher);
+
+    // The texts the list gives channels by index (a filtered copy by the name the file will head it with);
+    // a channel without one is listed as "CH%d" (index + 1). Applies from the next Initialise.
+    void SetChannelNames(std::map<int32_t, std::string> names) { m_names = std::move(names); }
 
     void SetExportCallback(ExportCallback callback) { m_callback = std::move(callback); }
 
@@ -72,6 +79,7 @@ public:
 
 private:
     std::set<int32_t> m_channelIds;
+    std::map<int32_t, std::string> m_names;
     SettingsStore& m_settings;
     std::string m_csvFolder;
     UserMessages& m_messages;

@@ -369,3 +369,17 @@ std::set<int32_t> WaveformAnalysis::GetChannelIds() const {
     }
     return ids;
 }
+
+std::map<int32_t, std::string> WaveformAnalysis::GetChannelNames() const {
+    std::map<int32_t, std::string> names;
+    if (!HasFile()) {
+        return names;
+    }
+    const std::map<int32_t, WaveView::FilterSource>& filtered = m_waveView.FilterSources();
+    for (const RenderChannel* trace : m_waveView.DisplayedTraces()) {
+        const int32_t index = trace->ChannelIndex();
+        const bool copy = filtered.count(index) != 0 && trace->Channel() != nullptr;
+        names[index] = copy ? trace->Channel()->Name() : StringPrintf("CH%d", index + 1);
+    }
+    return names;
+}

@@ -14,6 +14,7 @@
 #include "workspace/WaveView.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -119,6 +120,9 @@ public:
     void DescribeCurrentFrame(std::vector<WFileInfoRow>& rows, int32_t& frameNumber, int32_t& frameCount);
     // The channel indices of the displayed traces.
     std::set<int32_t> GetChannelIds() const;
+    // The same channels by index with the names an export heads them with: "CH%d" (index + 1) for the
+    // file's channels, their own names ("Filter_CH_1") for filtered copies.
+    std::map<int32_t, std::string> GetChannelNames() const;
 
     // Replay, forwarded to the time-domain view.
     void Play(uint32_t periodMs) { m_waveView.Play(periodMs); }

@@ -2,6 +2,7 @@
 #include "app/CMainFrame.h"
 #include "appcore/SettingsStore.h"
 #include "appcore/Startup.h"
+#include "dialogs/ExportDialog.h"
 #include "platform/Language.h"
 #include "platform/qt/QtTranslations.h"
 #include "platform/qt/QtUserMessages.h"
@@ -12,6 +13,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -277,6 +280,39 @@ TEST_F(CMainFrameTest, TheZoomModeChosenInTheSpectrumHoldsInTheOriginalView) {
     SavePicture(*frame, "app_zoom_mode_after_spectrum");
     ASSERT_TRUE(frame->OpenFile(QString::fromStdString(path)));
     expectZoomMode("another load");
+}
+
+TEST_F(CMainFrameTest, TheExportDialogListsFilteredCopiesByTheirNames) {
+    ASSERT_TRUE(frame->OpenFile(QString::fromStdString(WriteFile(dir, "two.sav", 1, 2))));
+    AnswerNextDialog(true, "app_filter_dialog_for_export");
+    frame->RunCommand(cmd::kFilter);
+    const struct {
+        int view;
+        const char* picture;
+        QStringList texts;
+    } cases[] = {
+        {cmd::kViewFilterContrast,
+         "app_export_filter_contrast",
+         {"CH1", "CH2", "Filter_CH_1", "Filter_CH_2"}},
+        {cmd::kViewFilterSingle, "app_export_filter_single", {"Filter_CH_1", "Filter_CH_2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        frame->RunCommand(c.view);
+        QStringList texts;
+        QTimer::singleShot(0, [&texts, &c] {
+            auto* dialog = qobject_cast<ExportDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            for (int i = 0; i < dialog->ChannelList()->count(); ++i) {
+                texts << dialog->ChannelList()->itemText(i);
+            }
+            dialog->CheckAllBox()->setChecked(false);
+            SavePicture(*dialog, c.picture);
+            dialog->reject();
+        });
+        frame->RunCommand(cmd::kExport);
+        EXPECT_EQ(texts, c.texts);
+    }
 }
 
 TEST(CMainFrameLanguage, TheStoredLanguageChoosesTheMenus) {

@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -240,6 +241,45 @@ TEST_F(ExportRequestTest, FoldersThatDoNotExist) {
         EXPECT_TRUE(Cfg().FilePath().empty());
     }
     EXPECT_TRUE(FolderNames(out.Path()).empty());
+}
+
+// In the filtered views the list names each filtered copy as the file will head it, and an entry exports the
+// channel it names.
+TEST_F(ExportRequestTest, FilteredCopiesAreListedByTheNameTheFileCarries) {
+    ws.analysis.ApplyFilter(WaveformAnalysis::kLowPass, 10.0f, 1.0f, {}, {});
+    struct Case {
+        const char* view;
+        std::function<void()> show;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"contrast",
+         [this] { ws.analysis.ShowFilterContrast(); },
+         {"CH1", "CH2", "CH3", "Filter_CH_1", "Filter_CH_2", "Filter_CH_3"}},
+        {"single", [this] { ws.analysis.ShowFilterSingle(); }, {"Filter_CH_1", "Filter_CH_2", "Filter_CH_3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        c.show();
+        cfg.emplace(ws.analysis.GetChannelIds(), settings, out.Path(), ws.messages, launcher);
+        Cfg().SetChannelNames(ws.analysis.GetChannelNames());
+        Cfg().Initialise();
+        Cfg().SetFolder(out.Path());
+        Cfg().SetExportCallback([this](ExportDataCfg& sender, ExportCfgArgs& args) {
+            RunExportRequest(ws.analysis, sender, args, ws.messages, now);
+        });
+        std::vector<std::string> texts;
+        for (const ExportChannelEntry& entry : Cfg().Entries()) {
+            texts.push_back(entry.text);
+        }
+        EXPECT_EQ(texts, c.texts);
+        // The last entry alone: its column is headed by the entry's text.
+        Cfg().SetCheckAll(false);
+        Cfg().SelectEntry(int32_t(texts.size()) - 1);
+        ASSERT_TRUE(Cfg().Export());
+        const std::string text = ReadFile(Cfg().FilePath()).value_or("");
+        EXPECT_EQ(text.substr(0, text.find('\r')), texts.back());
+    }
 }
 
 // The application's number format: on a Portuguese system the numbers get a decimal comma and quotes.
