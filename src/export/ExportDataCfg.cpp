@@ -3,8 +3,10 @@
 #include "appcore/SettingsStore.h"
 #include "platform/FolderLauncher.h"
 #include "platform/StringPrintf.h"
+#include "platform/StringTable.h"
 #include "platform/UserMessages.h"
 
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -13,6 +15,8 @@ namespace {
 // String ids of the dialog's messages.
 constexpr int kExportOk = 6;
 constexpr int kExportFirst = 7;
+constexpr int kNoFolderOpener = 600;
+constexpr int kFolderNotShown = 601;
 
 // The folder part of a file path ("/" for a file in the root).
 std::string FolderOf(const std::string& path) {
@@ -74,5 +78,21 @@ bool ExportDataCfg::OpenFolder() {
         ShowMessageId(m_messages, kExportFirst, std::nullopt, kMbIconExclamation);
         return false;
     }
-    return m_launcher.ShowFolder(FolderOf(m_filePath));
+    const std::string folder = FolderOf(m_filePath);
+    const FolderLaunch launch = m_launcher.ShowFolder(folder);
+    if (launch.Ok()) {
+        return true;
+    }
+    // Say why nothing opens, and where the file is, so the user can go there another way.
+    std::string text;
+    if (launch.outcome == FolderLaunch::Outcome::NoOpener) {
+        text = LoadString(kNoFolderOpener) + "\n" + m_filePath;
+    } else {
+        text = LoadString(kFolderNotShown) + "\n" + folder;
+        if (launch.error != 0) {
+            text += "\n" + std::string(std::strerror(launch.error));
+        }
+    }
+    ShowMessage(m_messages, text, std::nullopt, kMbIconExclamation);
+    return false;
 }

@@ -74,7 +74,8 @@ public:
     bool Export();
 
     // The Open folder button: message 7 before the first export; otherwise the desktop shows the folder of
-    // the written file. Returns whether the desktop was asked.
+    // the written file, or a message says why it cannot (no xdg-open, the folder is gone) and where the file
+    // is. Returns whether the desktop was asked.
     bool OpenFolder();
 
 private:

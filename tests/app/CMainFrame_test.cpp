@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -313,6 +314,46 @@ TEST_F(CMainFrameTest, TheExportDialogListsFilteredCopiesByTheirNames) {
         frame->RunCommand(cmd::kExport);
         EXPECT_EQ(texts, c.texts);
     }
+}
+
+// Closes the next message box once it shows, keeping its text and a picture of it.
+void AnswerNextBox(QString& text, const std::string& picture) {
+    QTimer::singleShot(0, [&text, picture] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        SavePicture(*box, picture);
+        box->accept();
+    });
+}
+
+TEST_F(CMainFrameTest, OpenFolderWithoutXdgOpenSaysWhyAndWhereTheFileIs) {
+    ASSERT_TRUE(frame->OpenFile(QString::fromStdString(WriteFile(dir, "one.sav", 1, 1))));
+    // A PATH without xdg-open, as on a system without xdg-utils.
+    TempDir emptyBin;
+    const std::string savedPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    setenv("PATH", emptyBin.Path().c_str(), 1);
+    QString exported;
+    QString openFolder;
+    QString written;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<ExportDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        AnswerNextBox(exported, "app_export_ok");
+        dialog->ClickExport();
+        written = dialog->FilePathEdit()->text();
+        AnswerNextBox(openFolder, "app_open_folder_without_xdg_open");
+        dialog->ClickOpenFolder();
+        dialog->reject();
+    });
+    frame->RunCommand(cmd::kExport);
+    setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_EQ(exported, "Export file ok!");
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_EQ(openFolder,
+              "The folder cannot be shown: xdg-open is not installed (Debian package xdg-utils). The "
+              "exported file is:\n" +
+                  written);
 }
 
 TEST(CMainFrameLanguage, TheStoredLanguageChoosesTheMenus) {

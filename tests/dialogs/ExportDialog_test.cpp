@@ -20,9 +20,9 @@ namespace {
 
 class RecordingLauncher : public FolderLauncher {
 public:
-    bool ShowFolder(const std::string& folder) override {
+    FolderLaunch ShowFolder(const std::string& folder) override {
         shown.push_back(folder);
-        return true;
+        return {};
     }
     std::vector<std::string> shown;
 };

@@ -7,6 +7,7 @@
 #include "appcore/NumberLocale.h"
 #include "appcore/SettingsStore.h"
 #include "platform/FolderLauncher.h"
+#include "platform/Language.h"
 #include "platform/StringTable.h"
 #include "support/PortugueseLocale.h"
 
@@ -15,10 +16,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -29,14 +34,15 @@ using exportfix::SavChannel;
 using exportfix::Workspace;
 using exportfix::WriteSav;
 
-// Keeps the folders it was asked to show instead of starting anything.
+// Keeps the folders it was asked to show instead of starting anything, and answers with `answer`.
 class RecordingLauncher : public FolderLauncher {
 public:
-    bool ShowFolder(const std::string& folder) override {
+    FolderLaunch ShowFolder(const std::string& folder) override {
         folders.push_back(folder);
-        return true;
+        return answer;
     }
     std::vector<std::string> folders;
+    FolderLaunch answer;
 };
 
 std::optional<std::string> StoredFolder(const SettingsStore& settings) {
@@ -154,9 +160,100 @@ TEST(ExportDataCfgTest, OpenFolder) {
     EXPECT_EQ(d.launcher.folders, std::vector<std::string>{"/data/csv"});
 }
 
-TEST(ExportDataCfgTest, LaunchingWithoutAFolderStartsNothing) {
-    XdgOpenLauncher launcher;
-    EXPECT_FALSE(launcher.ShowFolder(""));
+// When the desktop cannot be asked, the user reads why and where the file is.
+TEST(ExportDataCfgTest, OpenFolderSaysWhyNothingOpens) {
+    struct Case {
+        const char* what;
+        FolderLaunch answer;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"no xdg-open",
+         {FolderLaunch::Outcome::NoOpener, 0},
+         "The folder cannot be shown: xdg-open is not installed (Debian package xdg-utils). The exported "
+         "file "
+         "is:\n/data/csv/WAV_1.csv"},
+        {"the folder is gone",
+         {FolderLaunch::Outcome::Failed, ENOENT},
+         "The folder cannot be shown:\n/data/csv\n" + std::string(std::strerror(ENOENT))},
+        {"no reason to tell", {FolderLaunch::Outcome::Failed, 0}, "The folder cannot be shown:\n/data/csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dialog d({0});
+        d.dialog.Initialise();
+        d.dialog.SetExportCallback([](ExportDataCfg&, ExportCfgArgs& args) {
+            args.ok = true;
+            args.path = "/data/csv/WAV_1.csv";
+        });
+        ASSERT_TRUE(d.dialog.Export());
+        d.messages.Clear();
+        d.launcher.answer = c.answer;
+        EXPECT_FALSE(d.dialog.OpenFolder());
+        ASSERT_EQ(d.messages.Boxes().size(), 1u);
+        EXPECT_EQ(d.messages.Boxes()[0].text, c.text);
+        EXPECT_EQ(d.messages.Boxes()[0].flags, kMbIconExclamation | kMbSystemModal);
+    }
+    SetUiLanguage(kLangChineseSimplified);
+    Dialog d({0});
+    d.dialog.SetExportCallback([](ExportDataCfg&, ExportCfgArgs& args) {
+        args.ok = true;
+        args.path = "/data/csv/WAV_1.csv";
+    });
+    ASSERT_TRUE(d.dialog.Export());
+    d.launcher.answer = {FolderLaunch::Outcome::NoOpener, 0};
+    EXPECT_FALSE(d.dialog.OpenFolder());
+    SetUiLanguage(kLangEnglish);
+    EXPECT_EQ(
+        d.messages.Boxes().back().text,
+        "无法显示文件夹：未安装 xdg-open（Debian 软件包 xdg-utils）。导出的文件为：\n/data/csv/WAV_1.csv");
+}
+
+// xdg-open found on the PATH, or not; folders that cannot be shown are refused before anything starts.
+TEST(ExportDataCfgTest, TheXdgOpenLauncher) {
+    TempDir bin;
+    TempDir folder;
+    const std::string marker = folder.File("shown.txt");
+    const std::string file = folder.File("plain.csv");
+    ASSERT_TRUE(WriteBytes(file, "x"));
+    const char* savedPath = std::getenv("PATH");
+    const std::string oldPath = savedPath != nullptr ? savedPath : "";
+    struct Case {
+        const char* what;
+        bool opener;
+        std::string folder;
+        FolderLaunch::Outcome outcome;
+        int error;
+    };
+    const Case cases[] = {
+        {"no xdg-open on the PATH", false, folder.Path(), FolderLaunch::Outcome::NoOpener, 0},
+        {"xdg-open on the PATH", true, folder.Path(), FolderLaunch::Outcome::Started, 0},
+        {"no folder", true, "", FolderLaunch::Outcome::Failed, ENOENT},
+        {"a folder that is gone", true, folder.File("gone"), FolderLaunch::Outcome::Failed, ENOENT},
+        {"a file", true, file, FolderLaunch::Outcome::Failed, ENOTDIR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(bin.File("xdg-open").c_str());
+        if (c.opener) {
+            // A stand-in that notes the folder it was given.
+            ASSERT_TRUE(WriteBytes(bin.File("xdg-open"), "#!/bin/sh\nprintf %s \"$1\" > '" + marker + "'\n"));
+            ASSERT_EQ(::chmod(bin.File("xdg-open").c_str(), 0755), 0);
+        }
+        setenv("PATH", bin.Path().c_str(), 1);
+        XdgOpenLauncher launcher;
+        const FolderLaunch launch = launcher.ShowFolder(c.folder);
+        setenv("PATH", oldPath.c_str(), 1);
+        EXPECT_EQ(launch.outcome, c.outcome);
+        EXPECT_EQ(launch.error, c.error);
+        EXPECT_EQ(launch.Ok(), c.outcome == FolderLaunch::Outcome::Started);
+    }
+    // xdg-open runs in the background: wait for its note.
+    std::optional<std::string> shown;
+    for (int i = 0; i < 200 && !(shown = ReadFile(marker)); ++i) {
+        ::usleep(10000);
+    }
+    EXPECT_EQ(shown, folder.Path());
 }
 
 // The client view's side: the dialog's choice, the timestamp name in its folder, the frame on screen.
