@@ -5,6 +5,7 @@
 #include "platform/StringTable.h"
 #include "platform/qt/QtUserMessages.h"
 #include "shell/CommandIds.h"
+#include "shell/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QIcon>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QToolBar>
@@ -81,7 +83,12 @@ CMainFrame::CMainFrame(QtUserMessages& messages, SettingsStore& settings, Analys
       m_fftModel(analysis), m_filterModel(analysis, messages) {
     setWindowTitle(Text(kAppTitle));
     setMinimumSize(kMinimumWidth, kMinimumHeight);
-    resize(1000, 640);
+    // The first size fits the screen the window opens on, frame included.
+    const QSize available = screen()->availableGeometry().size();
+    const gdi::Size first =
+        FirstWindowSize({kPreferredWidth, kPreferredHeight}, {kMinimumWidth, kMinimumHeight},
+                        {available.width(), available.height()}, kFrameAllowance);
+    resize(first.cx, first.cy);
     m_view = new CChildView(messages, this);
     setCentralWidget(m_view);
     m_messages.SetParent(this);

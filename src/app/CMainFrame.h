@@ -27,6 +27,9 @@ class CMainFrame : public QMainWindow {
 public:
     static constexpr int kMinimumWidth = 800;
     static constexpr int kMinimumHeight = 480;
+    // The first size, where the screen has room for it.
+    static constexpr int kPreferredWidth = 1000;
+    static constexpr int kPreferredHeight = 640;
 
     CMainFrame(QtUserMessages& messages, SettingsStore& settings, AnalysisSettings& analysis,
                const std::string& csvFolder);

@@ -7,6 +7,7 @@
 #include "platform/qt/QtTranslations.h"
 #include "platform/qt/QtUserMessages.h"
 #include "shell/CommandIds.h"
+#include "shell/WindowPlacement.h"
 #include "support/TempDir.h"
 #include "wavegen/GwfWriter.h"
 #include "wavegen/SavWriter.h"
@@ -21,6 +22,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
@@ -30,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -108,6 +111,40 @@ TEST_F(CMainFrameTest, StartsEmptyWithTheMenusOfTheStringTable) {
     EXPECT_FALSE(Enabled(cmd::kPlay));
     EXPECT_FALSE(frame->FrameCounterBox()->isEnabled());
     EXPECT_EQ(frame->Action(cmd::kOpen)->shortcut(), QKeySequence(QKeySequence::Open));
+}
+
+// Builds the main window on a 1280 x 800 screen at a scale factor of 1.5, which leaves 853 x 533 logical
+// pixels, and tells whether the first window (1000 x 640 where there is room) fits with its frame: 0 when
+// it does. Only for a fresh process: the screen and the scale are fixed when the application object is made.
+int FirstWindowOnAScaledSmallScreen() {
+    TempDir dir;
+    const std::string config = dir.File("screen.json");
+    if (!WriteBytes(config, R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1280, "height": 800,
+                                "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")) {
+        return 2;
+    }
+    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
+    setenv("QT_SCALE_FACTOR", "1.5", 1);
+    App();
+    QtUserMessages messages;
+    InMemorySettingsStore settings;
+    AnalysisSettings analysis;
+    CMainFrame frame(messages, settings, analysis, "");
+    const QSize available = frame.screen()->availableGeometry().size();
+    std::fprintf(stderr, "window %dx%d, screen %dx%d\n", frame.width(), frame.height(), available.width(),
+                 available.height());
+    const bool fits = available.width() < CMainFrame::kPreferredWidth &&
+                      frame.width() + kFrameAllowance.cx <= available.width() &&
+                      frame.height() + kFrameAllowance.cy <= available.height() &&
+                      frame.width() >= CMainFrame::kMinimumWidth &&
+                      frame.height() >= CMainFrame::kMinimumHeight;
+    return fits ? 0 : 1;
+}
+
+// The window is built in a death-test child, a fresh process that runs this test alone.
+TEST(CMainFrameSize, TheFirstWindowFitsAScaledSmallScreen) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(FirstWindowOnAScaledSmallScreen()), ::testing::ExitedWithCode(0), "window");
 }
 
 TEST_F(CMainFrameTest, OpensAFileZoomsWithTheMouseAndMovesACursor) {
