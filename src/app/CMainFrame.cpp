@@ -5,10 +5,12 @@
 #include "platform/StringTable.h"
 #include "platform/qt/QtUserMessages.h"
 #include "shell/CommandIds.h"
+#include "shell/OpenDialogFolder.h"
 #include "shell/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
@@ -91,6 +93,9 @@ CMainFrame::CMainFrame(QtUserMessages& messages, SettingsStore& settings, Analys
     resize(first.cx, first.cy);
     m_view = new CChildView(messages, this);
     setCentralWidget(m_view);
+    // The keys of the view's commands (Space, the arrows, letters) reach the window while the view has the
+    // focus; the frame counter takes them only while the user types into it.
+    m_view->setFocus();
     m_messages.SetParent(this);
     BuildMenus();
     BuildToolbars();
@@ -157,6 +162,12 @@ void CMainFrame::BuildMenus() {
     Action(cmd::kOpen)->setShortcut(QKeySequence::Open);
     Action(cmd::kExit)->setShortcut(QKeySequence::Quit);
     Action(cmd::kAbout)->setShortcut(QKeySequence::HelpContents);
+    for (const auto& [id, action] : m_actions) {
+        const std::string keys = CommandShortcut(id);
+        if (!keys.empty()) {
+            action->setShortcut(QKeySequence(QString::fromStdString(keys), QKeySequence::PortableText));
+        }
+    }
     // Menus refresh their states right before they show, as the platform did at idle time.
     for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
         connect(menu, &QMenu::aboutToShow, this, [this] { RefreshCommands(); });
@@ -187,6 +198,12 @@ void CMainFrame::BuildToolbars() {
             m_replayBar->addWidget(m_counter);
             connect(m_counter, qOverload<int>(&QSpinBox::valueChanged), this,
                     [this](int value) { OnFrameCounterChanged(value); });
+            // Enter in the counter hands the keys back to the view (Space, the arrows).
+            connect(m_counter, &QSpinBox::editingFinished, this, [this] {
+                if (m_counter->hasFocus()) {
+                    m_view->setFocus();
+                }
+            });
         } else {
             m_replayBar->addAction(Action(id));
         }
@@ -297,9 +314,16 @@ QMenu* CMainFrame::createPopupMenu() {
 }
 
 void CMainFrame::OnOpen() {
-    const QString path = QFileDialog::getOpenFileName(
-        this, Text(kLoadTitle), QString(), "Data File (*.sav *.rec *.dat *.uwr *.wfr *.wf);;All files (*)");
+    const std::string start = OpenDialogFolder(
+        m_settings.GetString(settings::kRecentSection, settings::kOpenFolder),
+        m_view->Controller().LoadedPath(), QDir::currentPath().toStdString(),
+        [](const std::string& folder) { return QFileInfo(QString::fromStdString(folder)).isDir(); });
+    const QString path =
+        QFileDialog::getOpenFileName(this, Text(kLoadTitle), QString::fromStdString(start),
+                                     "Data File (*.sav *.rec *.dat *.uwr *.wfr *.wf);;All files (*)");
     if (!path.isEmpty()) {
+        m_settings.SetString(settings::kRecentSection, settings::kOpenFolder,
+                             FolderOfFile(path.toStdString()));
         OpenFile(path);
     }
 }

@@ -19,6 +19,10 @@ inline constexpr const char* kWorkspaceSection = "Workspace";
 inline constexpr const char* kCsvSavePath = "SL_CSV_SAV_PATH";     // string: the last export folder
 inline constexpr const char* kApplicationLook = "ApplicationLook"; // int: the visual style
 
+// Kept between runs (not in the cleared section): the folder the Open dialog last took a file from.
+inline constexpr const char* kRecentSection = "Recent";
+inline constexpr const char* kOpenFolder = "OpenFolder"; // string
+
 // The user-interface language, kept by another program under its own key and only read here.
 inline constexpr const char* kLanguageOrganisation = "QRT";
 inline constexpr const char* kLanguageApplication = "GB";

@@ -97,6 +97,7 @@ bool ClientController::Open(const std::string& path, LoadFailure* failure) {
         return false;
     }
     m_fileType = type;
+    m_loadedPath = path;
     switch (type) {
     case kWaveformFile:
         m_title = LoadString(kAnalysisTitle) + path;
@@ -166,6 +167,10 @@ CommandState ClientController::QueryCommand(int32_t id) const {
         return {replay && m_replayState == kPlaying, false};
     case cmd::kFrameCounter:
         return {replay, false};
+    case cmd::kNextFrame:
+    case cmd::kPreviousFrame:
+        // Stepping moves the frame on screen, as typing into the counter does: not while it plays.
+        return {replay && m_replayState != kPlaying && m_analysis.HasFile(), false};
     default:
         return {false, false};
     }
@@ -260,9 +265,24 @@ bool ClientController::Execute(int32_t id) {
         m_analysis.Pause();
         m_replayState = kPaused;
         return true;
+    case cmd::kNextFrame:
+    case cmd::kPreviousFrame:
+        StepFrame(id == cmd::kNextFrame ? 1 : -1);
+        return true;
     default:
         return false;
     }
+}
+
+void ClientController::StepFrame(int32_t step) {
+    // From the first frame back and from the last frame on, the frame stays.
+    const int64_t index = int64_t(m_analysis.TimeView().CurrentFrameIndex()) + step;
+    const int64_t count = m_analysis.TimeView().FrameCount();
+    if (index < 0 || index >= count) {
+        return;
+    }
+    m_analysis.GoToFrame(static_cast<uint32_t>(index));
+    m_counter.SetNumber(static_cast<int32_t>(m_analysis.TimeView().CurrentFrameIndex()) + 1);
 }
 
 void ClientController::OnMeasureShown() {

@@ -86,11 +86,14 @@ public:
     bool Open(const std::string& path, LoadFailure* failure = nullptr);
     // The window title for the loaded path and its type: "[Wave analysis] path", "[Wave replay] path" or "".
     const std::string& Title() const { return m_title; }
+    // The path of the file on screen (empty before the first load).
+    const std::string& LoadedPath() const { return m_loadedPath; }
     void SetTitleCallback(TitleCallback callback) { m_titleCallback = std::move(callback); }
 
     // Enabling and check mark of a command of the menus and toolbars.
     CommandState QueryCommand(int32_t id) const;
-    // Runs a command that needs no dialog (views, zoom, mouse modes, replay, context-menu channel items).
+    // Runs a command that needs no dialog (views, zoom, mouse modes, replay and frame steps, context-menu
+    // channel items).
     // False when the id is not one of them or it is disabled.
     bool Execute(int32_t id);
     // What the dialog-backed commands do after their dialog: the measurement dialog was shown; the FFT
@@ -138,6 +141,8 @@ private:
     void OnReplayFrame(const RECTimerEventArgs& args);
     void RebuildPopupChannels();
     void SetZoomKind(int32_t kind);
+    // Shows the frame `step` frames on from the one on screen, when there is one, and counts it.
+    void StepFrame(int32_t step);
     void SelectPopupChannel(int32_t position);
 
     WaveformAnalysis m_analysis;
@@ -155,5 +160,6 @@ private:
     FrameCounter m_counter;
     std::string m_commandLineFile;
     std::string m_title;
+    std::string m_loadedPath;
     TitleCallback m_titleCallback;
 };

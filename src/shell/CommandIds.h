@@ -27,6 +27,9 @@ constexpr int32_t kPlay = 33008;
 constexpr int32_t kStop = 33009;
 constexpr int32_t kPause = 33023;
 constexpr int32_t kFrameCounter = 33010;
+// Stepping through a paused or stopped recording, beside the replay commands.
+constexpr int32_t kNextFrame = 604;
+constexpr int32_t kPreviousFrame = 605;
 constexpr int32_t kToolbarStandard = 33029;
 constexpr int32_t kToolbarReplay = 33030;
 constexpr int32_t kStatusBar = 33033;

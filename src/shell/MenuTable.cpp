@@ -35,6 +35,8 @@ constexpr int32_t kOpenText = 101;
 constexpr int32_t kFileInfoText = 102;
 constexpr int32_t kExportText = 103;
 constexpr int32_t kExitText = 104;
+constexpr int32_t kNextFrameText = 602;
+constexpr int32_t kPreviousFrameText = 603;
 
 std::vector<MenuEntry> BuildMainMenu() {
     return {
@@ -52,7 +54,8 @@ std::vector<MenuEntry> BuildMainMenu() {
                  Item(cmd::kStatusBar, 285, true)}),
         Submenu(286, {Item(cmd::kMeasure, 287, true), Item(cmd::kAnalysisFft, 274, true),
                       Item(cmd::kFilter, 288, true)}),
-        Submenu(289, {Item(cmd::kPlay, 290), Item(cmd::kStop, 291), Item(cmd::kPause, 292)}),
+        Submenu(289, {Item(cmd::kPlay, 290), Item(cmd::kStop, 291), Item(cmd::kPause, 292), Separator(),
+                      Item(cmd::kNextFrame, kNextFrameText), Item(cmd::kPreviousFrame, kPreviousFrameText)}),
         Submenu(293, {Item(cmd::kAbout, 294)}),
     };
 }
@@ -107,4 +110,24 @@ std::string CommandTooltip(int32_t id) {
 std::string CommandText(int32_t id) {
     const MenuEntry* entry = FindEntry(MainMenu(), id);
     return entry == nullptr ? std::string() : LoadString(entry->textId);
+}
+
+std::string CommandShortcut(int32_t id) {
+    switch (id) {
+    case cmd::kZoomReset:
+        return "Ctrl+0";
+    case cmd::kMeasureMode:
+        return "M";
+    case cmd::kPlay:
+    case cmd::kPause:
+        return "Space";
+    case cmd::kStop:
+        return "S";
+    case cmd::kNextFrame:
+        return "Right";
+    case cmd::kPreviousFrame:
+        return "Left";
+    default:
+        return {};
+    }
 }

@@ -27,3 +27,8 @@ std::string CommandPrompt(int32_t id);
 std::string CommandTooltip(int32_t id);
 // The text of a command's menu item in the active language (with its "&" mnemonic), empty when unknown.
 std::string CommandText(int32_t id);
+
+// The keyboard shortcut of a command as portable key text ("Ctrl+0", "Space"), empty when it has none. Open,
+// Exit and About take the desktop's standard keys (Ctrl+O, Ctrl+Q, F1) in the Qt shell and are not listed.
+// Play and Pause share Space: only one of them is enabled at a time, so Space toggles the replay.
+std::string CommandShortcut(int32_t id);

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -28,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -222,6 +224,69 @@ TEST_F(CMainFrameTest, ReplaysARecordingUnderItsTimer) {
     EXPECT_TRUE(frame->statusBar()->isHidden());
 }
 
+// Drags across the view with the mouse, as a user would.
+void DragAcross(QWidget* view, QPoint from, QPoint to) {
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), view->mapToGlobal(QPointF(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+TEST_F(CMainFrameTest, KeysPlayPauseStopAndStepARecording) {
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    ASSERT_TRUE(frame->OpenFile(QString::fromStdString(WriteFile(dir, "five.rec", 5, 1))));
+    // The menus list the keys.
+    EXPECT_EQ(frame->Action(cmd::kPlay)->shortcut(), QKeySequence(Qt::Key_Space));
+    EXPECT_EQ(frame->Action(cmd::kNextFrame)->shortcut(), QKeySequence(Qt::Key_Right));
+    const auto frameShown = [this] { return Controller().Analysis().TimeView().CurrentFrameIndex(); };
+    QWidget* view = frame->View();
+    struct Press {
+        Qt::Key key;
+        int replayState;
+        uint32_t frame;
+    };
+    const Press presses[] = {
+        {Qt::Key_Right, ClientController::kStopped, 1}, {Qt::Key_Right, ClientController::kStopped, 2},
+        {Qt::Key_Left, ClientController::kStopped, 1},  {Qt::Key_Space, ClientController::kPlaying, 1},
+        {Qt::Key_Right, ClientController::kPlaying, 1}, // no steps while it plays
+        {Qt::Key_Space, ClientController::kPaused, 1},  {Qt::Key_Right, ClientController::kPaused, 2},
+        {Qt::Key_Space, ClientController::kPlaying, 2}, {Qt::Key_S, ClientController::kStopped, 0},
+    };
+    for (const Press& press : presses) {
+        SCOPED_TRACE(QKeySequence(press.key).toString().toStdString());
+        QTest::keyClick(view, press.key);
+        EXPECT_EQ(Controller().ReplayState(), press.replayState);
+        EXPECT_EQ(frameShown(), press.frame);
+        EXPECT_EQ(frame->FrameCounterBox()->value(), int(frameShown()) + 1);
+    }
+    // After typing a frame number and Enter, the keys work again.
+    frame->FrameCounterBox()->setFocus();
+    QTest::keyClick(frame->FrameCounterBox(), Qt::Key_Up);
+    QTest::keyClick(frame->FrameCounterBox(), Qt::Key_Return);
+    EXPECT_TRUE(view->hasFocus());
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(frameShown(), 2u);
+}
+
+TEST_F(CMainFrameTest, KeysForMeasureModeAndZoomReset) {
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    ASSERT_TRUE(frame->OpenFile(QString::fromStdString(WriteFile(dir, "one.sav", 1, 1))));
+    QWidget* view = frame->View();
+    frame->RunCommand(cmd::kZoomX);
+    DragAcross(view, QPoint(200, 150), QPoint(500, 250));
+    WaveView& wave = Controller().Analysis().TimeView();
+    ASSERT_LT(wave.ReferenceTrace()->IndexWindow().end, 700);
+    QTest::keyClick(view, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(wave.ReferenceTrace()->IndexWindow().end, 700);
+    EXPECT_TRUE(frame->Action(cmd::kZoomReset)->isChecked());
+    QTest::keyClick(view, Qt::Key_M);
+    EXPECT_EQ(Controller().Analysis().GetMouseMode(), WaveView::kMeasureMode);
+    EXPECT_TRUE(frame->Action(cmd::kMeasureMode)->isChecked());
+}
+
 // Accepts (or rejects) the dialog the next command opens, once it shows, and saves its picture.
 void AnswerNextDialog(bool accept, const std::string& picture) {
     QTimer::singleShot(0, [accept, picture] {
@@ -267,15 +332,6 @@ TEST_F(CMainFrameTest, AnalysisCommandsRunThroughTheirDialogs) {
     frame->RunCommand(cmd::kPopupFrameInfo);
     AnswerNextDialog(true, "app_about_dialog");
     frame->RunCommand(cmd::kAbout);
-}
-
-// Drags across the view with the mouse, as a user would.
-void DragAcross(QWidget* view, QPoint from, QPoint to) {
-    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
-    QMouseEvent move(QEvent::MouseMove, QPointF(to), view->mapToGlobal(QPointF(to)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &move);
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
 }
 
 bool PopupItemChecked(const std::vector<PopupItem>& popup, int id) {
@@ -391,6 +447,59 @@ TEST_F(CMainFrameTest, OpenFolderWithoutXdgOpenSaysWhyAndWhereTheFileIs) {
               "The folder cannot be shown: xdg-open is not installed (Debian package xdg-utils). The "
               "exported file is:\n" +
                   written);
+}
+
+// The file dialog open now (the Open dialog or the export dialog's folder chooser).
+QFileDialog* ActiveFileDialog() {
+    return qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+}
+
+TEST_F(CMainFrameTest, TheOpenDialogKeepsItsOwnFolder) {
+    TempDir scopeFolder;
+    TempDir exportFolder;
+    const std::string path = WriteFile(scopeFolder, "one.sav", 1, 1);
+    // Open a file from the scope's folder through the dialog.
+    QTimer::singleShot(0, [&path] {
+        QFileDialog* dialog = ActiveFileDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(QString::fromStdString(path));
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own accept, which takes the selection
+    });
+    frame->RunCommand(cmd::kOpen);
+    ASSERT_TRUE(Controller().Analysis().HasFile());
+    EXPECT_EQ(settings.GetString(settings::kRecentSection, settings::kOpenFolder), scopeFolder.Path());
+
+    // Choose another export folder with the export dialog's folder chooser.
+    QTimer::singleShot(0, [&exportFolder] {
+        auto* exportDialog = qobject_cast<ExportDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(exportDialog, nullptr);
+        QTimer::singleShot(0, [&exportFolder] {
+            QFileDialog* chooser = ActiveFileDialog();
+            ASSERT_NE(chooser, nullptr);
+            chooser->setDirectory(QString::fromStdString(exportFolder.Path()));
+            chooser->selectFile(QString::fromStdString(exportFolder.Path()));
+            static_cast<QDialog*>(chooser)->accept();
+        });
+        for (QToolButton* button : exportDialog->findChildren<QToolButton*>()) {
+            if (button->text() == "...") {
+                button->click();
+            }
+        }
+        EXPECT_EQ(exportDialog->FolderEdit()->text().toStdString(), exportFolder.Path());
+        exportDialog->reject();
+    });
+    frame->RunCommand(cmd::kExport);
+
+    // The Open dialog starts in its own folder again, not in the export folder.
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        QFileDialog* dialog = ActiveFileDialog();
+        ASSERT_NE(dialog, nullptr);
+        shown = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    frame->RunCommand(cmd::kOpen);
+    EXPECT_EQ(shown.toStdString(), scopeFolder.Path());
 }
 
 TEST(CMainFrameLanguage, TheStoredLanguageChoosesTheMenus) {

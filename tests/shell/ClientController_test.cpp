@@ -340,6 +340,46 @@ TEST_F(ClientControllerTest, ReplayCommandsFollowTheReplayState) {
     EXPECT_TRUE(Enabled(cmd::kPlay));
 }
 
+TEST_F(ClientControllerTest, FrameStepsMoveAStoppedOrPausedReplayOneFrame) {
+    Attach();
+    // Not without a recording.
+    EXPECT_FALSE(Enabled(cmd::kNextFrame));
+    ASSERT_TRUE(client.Open(WriteSav(dir, "one.sav", {{0}})));
+    EXPECT_FALSE(Enabled(cmd::kNextFrame));
+    EXPECT_FALSE(client.Execute(cmd::kNextFrame));
+
+    ASSERT_TRUE(client.Open(WriteSav(dir, "three.rec", {{0}, {0}, {0}})));
+    struct Step {
+        int32_t command;
+        uint32_t frame;
+        const char* counter;
+    };
+    const Step steps[] = {
+        {cmd::kPreviousFrame, 0, "1"}, // the first frame stays
+        {cmd::kNextFrame, 1, "2"},     {cmd::kNextFrame, 2, "3"},
+        {cmd::kNextFrame, 2, "3"}, // the last frame stays
+        {cmd::kPreviousFrame, 1, "2"},
+    };
+    for (const Step& step : steps) {
+        ASSERT_TRUE(client.Execute(step.command));
+        EXPECT_EQ(client.Analysis().TimeView().CurrentFrameIndex(), step.frame);
+        EXPECT_EQ(client.Counter().Text(), step.counter);
+    }
+    // Space toggles: Play and Pause, which share it, are never enabled together; steps wait while it plays.
+    for (const int32_t command : {cmd::kPlay, cmd::kPause, cmd::kPlay, cmd::kStop}) {
+        ASSERT_TRUE(client.Execute(command));
+        EXPECT_NE(Enabled(cmd::kPlay), Enabled(cmd::kPause)) << command;
+        EXPECT_EQ(Enabled(cmd::kNextFrame), client.ReplayState() != ClientController::kPlaying) << command;
+    }
+    // Paused at a frame, a step goes on from there.
+    ASSERT_TRUE(client.Execute(cmd::kPlay));
+    ASSERT_TRUE(window.FireTimer(WaveView::kReplayTimerId));
+    EXPECT_FALSE(client.Execute(cmd::kNextFrame));
+    ASSERT_TRUE(client.Execute(cmd::kPause));
+    ASSERT_TRUE(client.Execute(cmd::kNextFrame));
+    EXPECT_EQ(client.Analysis().TimeView().CurrentFrameIndex(), 2u);
+}
+
 TEST_F(ClientControllerTest, AFailedOpenChangesNothing) {
     Attach();
     const std::string path = WriteSav(dir, "one.sav", {{0}});

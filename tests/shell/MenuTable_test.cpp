@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -30,7 +31,7 @@ TEST(MenuTable, EveryEntryHasATextInBothLanguages) {
         std::set<int32_t> ids;
         int texts = 0;
         CollectIds(MainMenu(), ids, texts);
-        EXPECT_EQ(ids.size(), 24u);
+        EXPECT_EQ(ids.size(), 26u);
         // Every toolbar button is a menu command, or the frame counter.
         for (const int32_t id : StandardToolbar()) {
             EXPECT_TRUE(id == 0 || ids.count(id) == 1) << id;
@@ -43,6 +44,32 @@ TEST(MenuTable, EveryEntryHasATextInBothLanguages) {
     SetUiLanguage(kLangChineseSimplified);
     EXPECT_EQ(CommandText(cmd::kPlay), "播放");
     SetUiLanguage(kLangEnglish);
+}
+
+// The shortcuts of the engineer's habits: each on a command of the menus, listed there, none on two commands
+// that can be enabled together (Play and Pause share Space, one of them at a time), none on the desktop's
+// standard keys of Open, Exit and About.
+TEST(MenuTable, ShortcutsAreMenuCommandsAndDoNotClash) {
+    std::set<int32_t> ids;
+    int texts = 0;
+    CollectIds(MainMenu(), ids, texts);
+    const std::set<std::string> standard = {"Ctrl+O", "Ctrl+Q", "F1"};
+    std::map<std::string, std::set<int32_t>> byKeys;
+    for (const int32_t id : ids) {
+        const std::string keys = CommandShortcut(id);
+        if (!keys.empty()) {
+            EXPECT_EQ(standard.count(keys), 0u) << keys;
+            byKeys[keys].insert(id);
+        }
+    }
+    const std::map<std::string, std::set<int32_t>> expected = {
+        {"Ctrl+0", {cmd::kZoomReset}}, {"M", {cmd::kMeasureMode}},   {"Space", {cmd::kPlay, cmd::kPause}},
+        {"S", {cmd::kStop}},           {"Right", {cmd::kNextFrame}}, {"Left", {cmd::kPreviousFrame}},
+    };
+    EXPECT_EQ(byKeys, expected);
+    EXPECT_TRUE(CommandShortcut(cmd::kOpen).empty());
+    EXPECT_EQ(CommandText(cmd::kNextFrame), "Next frame");
+    EXPECT_EQ(CommandTooltip(cmd::kPreviousFrame), "Previous frame");
 }
 
 TEST(MenuTable, PromptsAndTooltipsSplitAtTheLineBreak) {
