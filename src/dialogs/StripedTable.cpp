@@ -3,12 +3,21 @@
 #include "dialogs/QtText.h"
 #include "shell/ReportListRules.h"
 
+#include "platform/StringTable.h"
+
+#include <QAction>
 #include <QBrush>
+#include <QClipboard>
 #include <QColor>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QResizeEvent>
 
+#include <set>
+
 namespace {
+
+constexpr int kCopyText = 606;
 
 QColor ToQColor(gdi::ColorRef color) {
     return QColor(gdi::RedOf(color), gdi::GreenOf(color), gdi::BlueOf(color));
@@ -38,6 +47,43 @@ StripedTable::StripedTable(QWidget* parent) : QTableWidget(parent) {
     SetSortable(false);
     // Stripes follow the position, so they are laid again after every sort.
     connect(model(), &QAbstractItemModel::layoutChanged, this, [this] { Restripe(); });
+    // The whole table, not only the current cell as the list's own Ctrl+C would.
+    auto* copy = new QAction(ToQString(LoadString(kCopyText)), this);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(copy, &QAction::triggered, this, [this] { CopyToClipboard(); });
+    addAction(copy);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+QString StripedTable::CopyText() const {
+    std::set<int> selected;
+    for (const QModelIndex& index : selectionModel()->selectedRows()) {
+        selected.insert(index.row());
+    }
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> headings;
+    for (int column = 0; column < columnCount(); ++column) {
+        const QTableWidgetItem* heading = horizontalHeaderItem(column);
+        headings.push_back(heading != nullptr ? ToStdString(heading->text()) : std::string());
+    }
+    rows.push_back(headings);
+    for (int row = 0; row < rowCount(); ++row) {
+        if (!selected.empty() && selected.count(row) == 0) {
+            continue;
+        }
+        std::vector<std::string> cells;
+        for (int column = 0; column < columnCount(); ++column) {
+            const QTableWidgetItem* cell = item(row, column);
+            cells.push_back(cell != nullptr ? ToStdString(cell->text()) : std::string());
+        }
+        rows.push_back(cells);
+    }
+    return ToQString(TabSeparatedText(rows));
+}
+
+void StripedTable::CopyToClipboard() const {
+    QGuiApplication::clipboard()->setText(CopyText());
 }
 
 void StripedTable::SetContents(const std::vector<std::string>& headers,

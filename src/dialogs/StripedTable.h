@@ -8,7 +8,8 @@
 #include <vector>
 
 // The read-only report list of the measurement and file information dialogs: grid lines, full-row
-// selection, rows striped by position, and optionally header-click sorting in the lists' own order.
+// selection, rows striped by position, optionally header-click sorting in the lists' own order, and Copy
+// (Ctrl+C) of the list as tab-separated text for a spreadsheet.
 class StripedTable : public QTableWidget {
     Q_OBJECT
 public:
@@ -24,6 +25,10 @@ public:
     // Header clicks sort the lines (the number column as integers, the others ignoring case); off, the
     // headers do not react to clicks.
     void SetSortable(bool sortable);
+    // The headings and the selected lines (every line when none is selected), in the order shown, as
+    // tab-separated text. Ctrl+C and the context menu's Copy put it on the clipboard.
+    QString CopyText() const;
+    void CopyToClipboard() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

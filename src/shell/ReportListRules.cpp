@@ -18,6 +18,22 @@ StripeColors StripedRowColors(int32_t row) {
     return {gdi::Rgb(0, 0, 0), gdi::Rgb(196, 238, 254)};
 }
 
+std::string TabSeparatedText(const std::vector<std::vector<std::string>>& rows) {
+    std::string text;
+    for (const std::vector<std::string>& row : rows) {
+        for (size_t column = 0; column < row.size(); ++column) {
+            if (column > 0) {
+                text += '\t';
+            }
+            for (const char c : row[column]) {
+                text += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
+            }
+        }
+        text += '\n';
+    }
+    return text;
+}
+
 int CompareListCells(int32_t column, const std::string& a, const std::string& b) {
     if (column == 0) {
         const long long x = DecimalValue(a);

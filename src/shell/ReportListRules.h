@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The rules of the striped report lists of the measurement and file information dialogs: row colours and
 // the order of a header-click sort.
@@ -20,3 +21,7 @@ StripeColors StripedRowColors(int32_t row);
 // (leading blanks and a sign allowed, text after the digits ignored, no digits reading as 0), other columns
 // compare the texts ignoring ASCII letter case. Negative, zero or positive like strcmp.
 int CompareListCells(int32_t column, const std::string& a, const std::string& b);
+
+// A list as tab-separated text, as spreadsheets paste it: one line per row ending in "\n", cells separated
+// by tabs. A tab or line break inside a cell becomes a blank, so it cannot split the cell.
+std::string TabSeparatedText(const std::vector<std::vector<std::string>>& rows);

@@ -8,8 +8,12 @@
 #include "shell/FileInfoTable.h"
 #include "shell/MeasurementTable.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QTest>
 
 #include <array>
 
@@ -93,6 +97,54 @@ TEST_F(FileInfoDialogTest, ShowsNumberedRowsThatSortByHeaderClicks) {
     table->sortByColumn(1, Qt::AscendingOrder);
     EXPECT_EQ(Cell(table, 0, 1), "Label a");
     EXPECT_EQ(Cell(table, 1, 1), "Label b");
+}
+
+// Ctrl+C in the list: the clipboard holds the headings and the lines as tab-separated text, in the order
+// shown; with lines selected, only those.
+TEST_F(FileInfoDialogTest, CtrlCCopiesTheListAsTabSeparatedText) {
+    LanguageGuard language(kLangEnglish);
+    const std::vector<WFileInfoRow> rows = {
+        {"File type", "SAV"}, {"Frame", "2"}, {"Data type", "Original data"}};
+    FileInfoDialog dialog(FileInfoTable::ForFile(rows));
+    ShowAndSettle(dialog);
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    StripedTable* table = dialog.Table();
+    table->setFocus();
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+              "No.\tParam\tValue\n1\tFile type\tSAV\n2\tFrame\t2\n3\tData type\tOriginal data\n");
+    // Sorted, then one line selected.
+    table->sortByColumn(1, Qt::AscendingOrder);
+    table->selectRow(0);
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+              "No.\tParam\tValue\n3\tData type\tOriginal data\n");
+    // The context menu offers the same Copy, with its key.
+    ASSERT_EQ(table->actions().size(), 1);
+    EXPECT_EQ(table->actions()[0]->text().toStdString(), "Copy");
+    EXPECT_EQ(table->actions()[0]->shortcut(), QKeySequence(QKeySequence::Copy));
+}
+
+TEST_F(MeasurementDialogTest, CtrlCCopiesTheResultsInChinese) {
+    LanguageGuard language(kLangChineseSimplified);
+    WDChannel channel;
+    WDChannelSetting setting;
+    setting.index = 0;
+    setting.name = "CH1";
+    channel.SetSetting(setting, WDSampleStorage::Copy);
+    const MeasureResultMap results = {{&channel, {{0, 1.5f, "kHz", true}, {1, 0.0f, "s", false}}}};
+    MeasurementDialog dialog{MeasurementTable(&results)};
+    ShowAndSettle(dialog);
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.Table()->setFocus();
+    QTest::keyClick(dialog.Table(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "序号\t参数\tCH1\n0\t" +
+                                                                      MeasureParamName(0) + "\t1.50kHz\n1\t" +
+                                                                      MeasureParamName(1) + "\t--\n");
+    EXPECT_EQ(dialog.Table()->actions()[0]->text().toStdString(), "复制");
 }
 
 TEST_F(FileInfoDialogTest, TheFrameCaptionWithoutAFile) {

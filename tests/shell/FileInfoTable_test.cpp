@@ -64,6 +64,26 @@ TEST(FileInfoTableTest, TheTwoTextColumnsShareTheListWidth) {
     EXPECT_EQ(FileInfoTable::ColumnWidths(30), (std::array<int32_t, 3>{40, 0, 0}));
 }
 
+TEST(ReportListRulesTest, TabSeparatedText) {
+    struct Case {
+        const char* what;
+        std::vector<std::vector<std::string>> rows;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"nothing", {}, ""},
+        {"headings and a line",
+         {{"No.", "Param", "Value"}, {"1", "Frame", "2"}},
+         "No.\tParam\tValue\n1\tFrame\t2\n"},
+        {"empty cells keep their place", {{"a", "", "c"}, {"", "", ""}}, "a\t\tc\n\t\t\n"},
+        {"tabs and line breaks in a cell", {{"a\tb", "c\r\nd"}}, "a b\tc  d\n"},
+        {"Chinese texts", {{"序号", "参数"}, {"1", "文件类型"}}, "序号\t参数\n1\t文件类型\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TabSeparatedText(c.rows), c.text) << c.what;
+    }
+}
+
 TEST(ReportListRulesTest, RowsAreStripedByPosition) {
     const struct {
         int32_t row;
