@@ -63,7 +63,7 @@ TEST_F(FilterDialogTest, FirstUseShowsTheBandPassWithAllCutOffControls) {
     EXPECT_EQ(Unit(d.HighEdit()), "kHz");
     EXPECT_EQ(Text(d.LowEdit()), "25");
     EXPECT_EQ(d.RangeLabel()->text().toStdString(),
-              "Freq range: [0\u03bcHz, 500kHz], (Upper limit - Lower limit) > 50kHz");
+              "Freq range：[0\u03bcHz,500kHz], （Upper limit - Lower limit）> 50kHz");
     SavePicture(d, "dialog_filter_band_en");
 }
 

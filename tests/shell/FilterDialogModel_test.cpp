@@ -280,7 +280,8 @@ TEST_F(FilterDialogModelTest, TheRangeTextNamesTheLimitsAndTheBandWidth) {
     {
         LanguageGuard guard(kLangEnglish);
         model.Open();
-        EXPECT_EQ(model.RangeText(), "Freq range: [0\u03bcHz, 500kHz], (Upper limit - Lower limit) > 50kHz");
+        // The format is the same in both languages, full-width colon and parentheses included.
+        EXPECT_EQ(model.RangeText(), "Freq range：[0\u03bcHz,500kHz], （Upper limit - Lower limit）> 50kHz");
     }
     LanguageGuard guard(kLangChineseSimplified);
     model.SetSampling(0.1f, 1); // 5 MHz Nyquist
