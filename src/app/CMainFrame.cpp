@@ -3,8 +3,10 @@
 #include "app/CChildView.h"
 #include "appcore/SettingsStore.h"
 #include "platform/StringTable.h"
+#include "platform/qt/QtLockKeys.h"
 #include "platform/qt/QtUserMessages.h"
 #include "shell/CommandIds.h"
+#include "shell/LockIndicators.h"
 #include "shell/OpenDialogFolder.h"
 #include "shell/WindowPlacement.h"
 
@@ -14,11 +16,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -99,13 +103,7 @@ CMainFrame::CMainFrame(QtUserMessages& messages, SettingsStore& settings, Analys
     m_messages.SetParent(this);
     BuildMenus();
     BuildToolbars();
-    // "Ready" is the status bar's idle text: it comes back whenever a command's prompt goes.
-    statusBar()->showMessage(Text(kReady));
-    connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& message) {
-        if (message.isEmpty()) {
-            statusBar()->showMessage(Text(kReady));
-        }
-    });
+    BuildStatusBar();
     m_settings.SetInt(settings::kWorkspaceSection, settings::kApplicationLook, kApplicationLook);
 
     connect(m_view, &CChildView::commandChosen, this, [this](int id) { RunCommand(id); });
@@ -211,6 +209,57 @@ void CMainFrame::BuildToolbars() {
     Action(cmd::kToolbarStandard)->setChecked(true);
     Action(cmd::kToolbarReplay)->setChecked(true);
     Action(cmd::kStatusBar)->setChecked(true);
+}
+
+void CMainFrame::BuildStatusBar() {
+    // "Ready" is the message pane's idle text: it comes back whenever a command's prompt goes.
+    statusBar()->showMessage(Text(kReady));
+    connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& message) {
+        if (message.isEmpty()) {
+            statusBar()->showMessage(Text(kReady));
+        }
+    });
+    // The lock indicators to its right, each as wide as its text, blank while its lock is off.
+    const std::array<const char*, 3> names = {"CapsLockPane", "NumLockPane", "ScrollLockPane"};
+    const std::array<std::string, 3> texts = LockIndicatorTexts({true, true, true});
+    for (size_t i = 0; i < m_lockPanes.size(); ++i) {
+        auto* pane = new QLabel(statusBar());
+        pane->setObjectName(names[i]);
+        pane->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        pane->setAlignment(Qt::AlignCenter);
+        pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(QString::fromStdString(texts[i])) + 12);
+        statusBar()->addPermanentWidget(pane);
+        m_lockPanes[i] = pane;
+    }
+    RefreshLockPanes();
+    m_lockRefresh.setSingleShot(true);
+    m_lockRefresh.setInterval(0);
+    connect(&m_lockRefresh, &QTimer::timeout, this, [this] { RefreshLockPanes(); });
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+void CMainFrame::RefreshLockPanes() {
+    const std::array<std::string, 3> texts = LockIndicatorTexts(QueryLockKeys().value_or(LockKeys{}));
+    for (size_t i = 0; i < m_lockPanes.size(); ++i) {
+        m_lockPanes[i]->setText(QString::fromStdString(texts[i]));
+    }
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ApplicationActivate:
+        // After the event (the display server has toggled the lock by then), once for all the events of
+        // one key.
+        if (!m_lockRefresh.isActive()) {
+            m_lockRefresh.start();
+        }
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::RefreshCommands() {

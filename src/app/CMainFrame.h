@@ -6,12 +6,15 @@
 #include "shell/MenuTable.h"
 
 #include <QMainWindow>
+#include <QTimer>
 
+#include <array>
 #include <map>
 #include <string>
 
 class CChildView;
 class QAction;
+class QLabel;
 class QMenu;
 class QSpinBox;
 class QToolBar;
@@ -47,12 +50,21 @@ public:
     void RefreshCommands();
     // No toolbar menu on right-clicks.
     QMenu* createPopupMenu() override;
+    // The status bar's "CAP", "NUM" and "SCRL" panes, left to right.
+    const std::array<QLabel*, 3>& LockPanes() const { return m_lockPanes; }
+    // Shows the lock keys' state in those panes (blank panes where the platform does not tell it).
+    void RefreshLockPanes();
+
+protected:
+    // Key presses anywhere in the program and its activation refresh the lock panes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildMenus();
     void AddMenuEntries(QMenu* menu, const std::vector<MenuEntry>& entries);
     QAction* MakeAction(int id, const QString& text, bool checkable);
     void BuildToolbars();
+    void BuildStatusBar();
     void OnOpen();
     void OnMeasure();
     void OnFft();
@@ -75,5 +87,7 @@ private:
     QToolBar* m_standardBar = nullptr;
     QToolBar* m_replayBar = nullptr;
     QSpinBox* m_counter = nullptr;
+    std::array<QLabel*, 3> m_lockPanes{};
+    QTimer m_lockRefresh;
     bool m_updatingCounter = false;
 };

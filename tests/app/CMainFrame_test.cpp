@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -147,6 +148,27 @@ int FirstWindowOnAScaledSmallScreen() {
 TEST(CMainFrameSize, TheFirstWindowFitsAScaledSmallScreen) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::_Exit(FirstWindowOnAScaledSmallScreen()), ::testing::ExitedWithCode(0), "window");
+}
+
+// The status bar: the message pane, then the CAP, NUM and SCRL panes, each wide enough for its text. The
+// offscreen platform does not tell the lock keys' state, so they are blank here.
+TEST_F(CMainFrameTest, TheStatusBarHasTheLockKeyPanes) {
+    const std::array<QLabel*, 3>& panes = frame->LockPanes();
+    const char* texts[] = {"CAP", "NUM", "SCRL"};
+    int left = 0;
+    for (size_t i = 0; i < panes.size(); ++i) {
+        SCOPED_TRACE(texts[i]);
+        ASSERT_NE(panes[i], nullptr);
+        EXPECT_EQ(panes[i]->parentWidget(), frame->statusBar());
+        EXPECT_TRUE(panes[i]->isVisible());
+        EXPECT_TRUE(panes[i]->text().isEmpty());
+        EXPECT_GE(panes[i]->width(), panes[i]->fontMetrics().horizontalAdvance(texts[i]));
+        EXPECT_GT(panes[i]->x(), left) << "left to right, right of the message";
+        left = panes[i]->x();
+    }
+    EXPECT_GT(panes[0]->x(), frame->statusBar()->width() / 2);
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "Ready");
+    SavePicture(*frame->statusBar(), "app_status_bar");
 }
 
 TEST_F(CMainFrameTest, OpensAFileZoomsWithTheMouseAndMovesACursor) {
