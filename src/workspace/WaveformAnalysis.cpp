@@ -62,6 +62,8 @@ void CentreOnSource(const WDChannel& source, std::vector<int16_t>& filtered) {
 } // namespace
 
 WaveformAnalysis::WaveformAnalysis(UserMessages& messages) : m_messages(messages) {
+    // Measure mode from the start, as Attach sets it: the commands show it before the window first sizes.
+    m_pointerMode.mouseMode = WaveView::kMeasureMode;
     m_waveView.SharePointerMode(&m_pointerMode);
     m_fftView.SharePointerMode(&m_pointerMode);
 }

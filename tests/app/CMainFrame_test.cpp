@@ -114,6 +114,9 @@ TEST_F(CMainFrameTest, StartsEmptyWithTheMenusOfTheStringTable) {
     EXPECT_FALSE(Enabled(cmd::kPlay));
     EXPECT_FALSE(frame->FrameCounterBox()->isEnabled());
     EXPECT_EQ(frame->Action(cmd::kOpen)->shortcut(), QKeySequence(QKeySequence::Open));
+    // A new window is in measure mode, and says so.
+    EXPECT_TRUE(frame->Action(cmd::kMeasureMode)->isChecked());
+    EXPECT_FALSE(frame->Action(cmd::kZoomMode)->isChecked());
 }
 
 // Builds the main window on a 1280 x 800 screen at a scale factor of 1.5, which leaves 853 x 533 logical

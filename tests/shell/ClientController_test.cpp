@@ -176,6 +176,9 @@ TEST_F(ClientControllerTest, AWaveformFileEnablesTheViewsAndTitlesTheWindow) {
 }
 
 TEST_F(ClientControllerTest, TheModeChosenHoldsInEveryViewAndAcrossLoads) {
+    // Measure mode is checked from the start, before the window first sizes.
+    EXPECT_TRUE(Checked(cmd::kMeasureMode));
+    EXPECT_FALSE(Checked(cmd::kZoomMode));
     Attach();
     const std::string path = WriteSav(dir, "one.sav", {{0}});
     ASSERT_TRUE(client.Open(path));
