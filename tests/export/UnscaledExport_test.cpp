@@ -212,7 +212,7 @@ TEST(UnscaledExportTest, ScreenImages) {
 TEST(UnscaledExportTest, TheApplicationSaysWhyItWroteNothing) {
     class NoLauncher : public FolderLauncher {
     public:
-        bool ShowFolder(const std::string& /*folder*/) override { return true; }
+        FolderLaunch ShowFolder(const std::string& /*folder*/) override { return {}; }
     } launcher;
     TempDir files;
     TempDir out;
