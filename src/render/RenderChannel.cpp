@@ -108,6 +108,15 @@ void RenderChannel::Bind(const WDChannel* channel, int32_t mode, float scaleFact
     }
 }
 
+bool RenderChannel::HasScale() const {
+    int64_t n = Values().Size();
+    if (m_mode == kModeReplay) {
+        n /= 2;
+    }
+    const auto usable = [](double scale) { return std::isfinite(scale) && scale != 0.0; };
+    return n > 0 && usable(m_xScale) && usable(m_yScale);
+}
+
 void RenderChannel::SetTraceStyle(int32_t style, int32_t red, int32_t green, int32_t blue) {
     m_style = style;
     m_red = red;

@@ -110,6 +110,10 @@ public:
 
     // The initial window's x and y ranges; none for a trace without values.
     std::optional<std::pair<ValueRange, ValueRange>> InitialRanges() const;
+    // Whether the trace has something to place on the plot: values, a time (or frequency) per sample and a
+    // value per code. An empty channel, or one whose settings give 0 per sample or per code, has no window
+    // of its own to draw in, to label axes or to measure with.
+    bool HasScale() const;
 
     // Physical units per division: ((xMax − xMin) / columns, (yMax − yMin) / rows), in single precision.
     std::pair<double, double> DivisionSize() const;

@@ -63,6 +63,17 @@ std::optional<ValueRange> FullYRange(const RenderChannel& trace) {
     return ranges->second;
 }
 
+// The first trace with a window of its own: it gives the axes and the cursors their scale. A channel without
+// samples or without a time per sample comes first in some files; it has nothing to read.
+RenderChannel* FirstWithScale(const std::vector<RenderChannel*>& traces) {
+    for (RenderChannel* trace : traces) {
+        if (trace->HasScale()) {
+            return trace;
+        }
+    }
+    return nullptr;
+}
+
 gdi::Rect NormalisedRect(gdi::Point a, gdi::Point b) {
     return gdi::Rect{a.x, a.y, b.x, b.y}.Normalized();
 }
@@ -305,9 +316,7 @@ void WaveView::ShowChannels(int32_t channel, bool redraw) {
                 m_displayed.push_back(&trace);
             }
         }
-        if (!m_displayed.empty()) {
-            m_reference = m_displayed.front();
-        }
+        m_reference = FirstWithScale(m_displayed);
     } else {
         // One channel alone is shown at its true scale; while a replay plays the traces stay as they are.
         if (!(m_mode == kModeReplay && m_playing) &&
@@ -318,7 +327,7 @@ void WaveView::ShowChannels(int32_t channel, bool redraw) {
             for (RenderChannel& trace : record->traces) {
                 if (trace.ChannelIndex() == channel) {
                     m_displayed.push_back(&trace);
-                    m_reference = &trace;
+                    m_reference = trace.HasScale() ? &trace : nullptr;
                     trace.ResetToFull();
                 }
             }
@@ -332,7 +341,7 @@ void WaveView::ShowChannels(int32_t channel, bool redraw) {
     if (m_showFiltered) {
         AddFilteredTracesToDisplay();
         if (!m_keepOriginals) {
-            m_reference = m_displayed.empty() ? nullptr : m_displayed.front();
+            m_reference = FirstWithScale(m_displayed);
         }
     }
     // The cursors measure in the final window, so they are placed after the common range is applied.
@@ -372,12 +381,15 @@ void WaveView::AddFilteredTracesToDisplay() {
 
 void WaveView::ApplyCommonYRange() {
     // All traces share one vertical scale that includes 0 and every trace's whole record. (Replay data has
-    // the instrument's fixed display range.)
+    // the instrument's fixed display range; a trace without a scale has no range.)
     if (m_mode == kModeReplay) {
         return;
     }
     ValueRange common;
     for (const RenderChannel* trace : m_displayed) {
+        if (!trace->HasScale()) {
+            continue;
+        }
         if (const auto range = FullYRange(*trace)) {
             common.min = std::min(common.min, range->min);
             common.max = std::max(common.max, range->max);
@@ -391,7 +403,9 @@ void WaveView::ApplyCommonYRange() {
         }
     }
     for (RenderChannel* trace : m_displayed) {
-        trace->ResetToFull(common);
+        if (trace->HasScale()) {
+            trace->ResetToFull(common);
+        }
     }
 }
 
@@ -453,7 +467,7 @@ void WaveView::ClearFilteredTraces() {
     };
     m_displayed.erase(std::remove_if(m_displayed.begin(), m_displayed.end(), isFiltered), m_displayed.end());
     if (m_reference != nullptr && isFiltered(m_reference)) {
-        m_reference = m_displayed.empty() ? nullptr : m_displayed.front();
+        m_reference = FirstWithScale(m_displayed);
         m_select.Detach();
     }
     m_filtered.clear();
@@ -577,6 +591,9 @@ void WaveView::OnLButtonUp(uint32_t flags, gdi::Point& point) {
 
 void WaveView::ZoomTraces(const ValueProbe& start, const ValueProbe& end) {
     for (RenderChannel* trace : m_displayed) {
+        if (!trace->HasScale()) {
+            continue; // nothing drawn, nothing to zoom
+        }
         if (trace->ZoomAndLayout(start, end)) {
             m_statusText.clear();
         } else {

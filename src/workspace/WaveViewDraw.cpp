@@ -96,12 +96,17 @@ void WaveView::DrawTraces(gdi::DC& dc) {
         DrawScreenImage(dc);
         if (m_mode == kModeReplay) {
             for (const RenderChannel* trace : m_displayed) {
-                DrawLevelMarker(dc, *trace);
+                if (trace->HasScale()) {
+                    DrawLevelMarker(dc, *trace);
+                }
             }
         }
         return;
     }
     for (RenderChannel* trace : m_displayed) {
+        if (!trace->HasScale()) {
+            continue; // nothing to place: no trace and no marker at a made-up level
+        }
         trace->Draw();
         if (m_mode == kModeReplay) {
             DrawLevelMarker(dc, *trace);
@@ -291,7 +296,8 @@ void WaveView::DrawYUnit(gdi::DC& context) {
 }
 
 void WaveView::DrawCursorReadout(gdi::DC& dc) {
-    if (m_mode == kModeReplay || m_reference == nullptr) {
+    // Only cursors placed on the reference trace have values to read (none on a screen image).
+    if (m_mode == kModeReplay || m_reference == nullptr || m_select.Reference() != m_reference) {
         return;
     }
     const ValueProbe& c1 = m_select.Value1();

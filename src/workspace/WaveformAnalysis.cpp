@@ -236,11 +236,27 @@ void WaveformAnalysis::ComputeSpectrum(int32_t window) {
     // points into) unless every channel succeeds.
     // The spectrum document carries sample channels only; the file's information (data kind, grid) is not
     // its own.
+    // A channel the time view has nothing to draw of (no samples, no time per sample) is skipped: its
+    // spectrum channel keeps the settings and gets no codes, so the spectrum view draws nothing for it
+    // either. Only a frame with no spectrum at all fails.
     WDDocument spectrum;
     WDFrame frame;
     frame.number = record->frame->number;
     bool failed = false;
-    for (const WDChannel& source : record->frame->channels) {
+    bool computed = false;
+    for (const RenderChannel& trace : record->traces) {
+        if (trace.Channel() == nullptr) {
+            continue;
+        }
+        const WDChannel& source = *trace.Channel();
+        WDChannelSetting setting = source.Setting();
+        if (!trace.HasScale()) {
+            setting.samplePeriod = 0.0;
+            WDChannel skipped;
+            skipped.SetSetting(setting, WDSampleStorage::Copy);
+            frame.channels.push_back(std::move(skipped));
+            continue;
+        }
         const int64_t half = kFftLength / 2;
         std::vector<int16_t> codes;
         if (const int16_t* samples = source.Samples()) {
@@ -250,19 +266,19 @@ void WaveformAnalysis::ComputeSpectrum(int32_t window) {
         if (!(step > 0.0) || !std::isfinite(step)) {
             failed = true;
         }
+        computed = true;
         // A tenth of the library's code is the shown code; it is divided before any trace is built from it,
         // so the traces and the cursor read-outs use the same codes.
         for (int16_t& code : codes) {
             code = static_cast<int16_t>(code / kSpectrumCodeScale);
         }
-        WDChannelSetting setting = source.Setting();
         setting.samplePeriod = step; // microhertz per point
         WDChannel channel;
         channel.SetSetting(setting, WDSampleStorage::Copy);
         channel.SetComputedSamples(std::move(codes));
         frame.channels.push_back(std::move(channel));
     }
-    if (failed) {
+    if (failed || !computed) {
         ShowMessageId(m_messages, kFftFailedMessage, std::nullopt, kMbOk);
         return;
     }

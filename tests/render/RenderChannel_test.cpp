@@ -364,6 +364,38 @@ TEST(RenderChannel, EmptyChannelDrawsNothing) {
     EXPECT_EQ(CountOther(scene.Bitmap(), kBlack, scene.Bitmap().Bounds()), 0);
 }
 
+TEST(RenderChannel, HasScaleOnlyWithValuesAndBothScales) {
+    const std::vector<int16_t> codes{100, 125, 150};
+    const std::vector<int16_t> none;
+    const std::vector<int16_t> one{100};
+    struct Case {
+        const char* what;
+        const std::vector<int16_t>* codes;
+        double samplePeriodPs;
+        double voltsPerCodeUv;
+        int32_t mode;
+        bool hasScale;
+    };
+    const Case cases[] = {
+        {"codes and both scales", &codes, 1024.0, 32.0, RenderChannel::kModeTime, true},
+        {"no codes", &none, 1024.0, 32.0, RenderChannel::kModeTime, false},
+        {"no time per sample", &codes, 0.0, 32.0, RenderChannel::kModeTime, false},
+        {"no volts per code", &codes, 1024.0, 0.0, RenderChannel::kModeTime, false},
+        {"one code: a single point", &one, 1024.0, 32.0, RenderChannel::kModeTime, true},
+        {"one code of a replay frame: half a column", &one, 1024.0, 32.0, RenderChannel::kModeReplay, false},
+    };
+    for (const Case& c : cases) {
+        ChannelSpec spec;
+        spec.samplePeriodPs = c.samplePeriodPs;
+        spec.voltsPerCodeUv = c.voltsPerCodeUv;
+        const auto channel = MakeChannel(*c.codes, spec);
+        RenderChannel trace;
+        trace.Bind(channel.get(), c.mode, 1.0f, 0);
+        EXPECT_EQ(trace.HasScale(), c.hasScale) << c.what;
+    }
+    EXPECT_FALSE(RenderChannel().HasScale()); // unbound
+}
+
 TEST(RenderChannel, DeviceImageChannelHoldsZeros) {
     const std::vector<int16_t> none;
     const auto channel = MakeChannel(none);

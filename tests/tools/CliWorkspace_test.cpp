@@ -630,6 +630,19 @@ TEST_F(CliWorkspaceTest, SpectrumOfAFileWithoutSamplesFails) {
     EXPECT_NE(filter.err.find("no sample period"), std::string::npos) << filter.err;
 }
 
+TEST_F(CliWorkspaceTest, SpectrumLeavesOutAChannelWithoutSamples) {
+    // CH1 holds no codes: the view skips it, the table of all channels shows CH2 alone.
+    wavegen::SavChannel empty = Channel(0, Sine(kAmplitudeCodes));
+    empty.codes.clear();
+    const std::string path = Write("gap.sav", Recording({{empty, Channel(1, Sine(kAmplitudeCodes))}}));
+    const RunResult all = Cli("spectrum --csv " + Quote(path));
+    ASSERT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(all.out.substr(0, all.out.find('\n')), "frequency_hz,CH2_v");
+    const RunResult first = Cli("spectrum --channel 1 " + Quote(path));
+    EXPECT_EQ(first.status, 1);
+    EXPECT_NE(first.err.find("CH1 has no samples to transform"), std::string::npos) << first.err;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // the program
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -20,7 +21,8 @@ using wsfix::Write;
 constexpr gdi::ColorRef kWhite = gdi::Rgb(255, 255, 255);
 constexpr gdi::ColorRef kBlack = gdi::Rgb(0, 0, 0);
 constexpr gdi::ColorRef kRed = gdi::Rgb(255, 0, 0);
-constexpr gdi::ColorRef kCyan = gdi::Rgb(0, 255, 255); // CH1's trace colour
+constexpr gdi::ColorRef kCyan = gdi::Rgb(0, 255, 255);   // CH1's trace colour
+constexpr gdi::ColorRef kYellow = gdi::Rgb(255, 255, 0); // CH2's trace colour
 
 // 0 V for the first half of 700 samples, 8 V (8 divisions of 25 codes) for the second half.
 std::vector<int16_t> Step() {
@@ -316,6 +318,76 @@ TEST_F(WaveViewTest, ResizeLaysTheViewOutAgain) {
     ws.Click(700, 300);
     EXPECT_EQ(ws.View().Cursors().Value2().point.x, 700);
     SaveTestPicture(ws.Screen(), "workspace_resized");
+}
+
+// The labels of a ±3 V sine over 14 ms shown on its own: what a view must show when that sine is the first
+// channel that can be drawn.
+const std::vector<std::string> kSineXLabels{"0.00p",  "1.00m",  "2.00m",  "3.00m",  "4.00m",
+                                            "5.00m",  "6.00m",  "7.00m",  "8.00m",  "9.00m",
+                                            "10.00m", "11.00m", "12.00m", "13.00m", "14.00m"};
+const std::vector<std::string> kSineYLabels{"-3", "-2.25", "-1.5", "-750m", "0μ", "750m", "1.5", "2.25", "3"};
+
+// A first channel that cannot be drawn, then a sine of ±2 V (50 codes) on CH2: 700 samples over 14 ms.
+struct DegenerateCase {
+    const char* name;
+    std::vector<int16_t> codes; // of CH1
+    uint64_t samplePeriod;      // of CH1, picoseconds
+};
+
+std::vector<DegenerateCase> DegenerateCases() {
+    return {
+        {"no_codes", {}, 20000000},
+        {"zero_sample_period", Sine(700, 5, 30), 0},
+    };
+}
+
+wavegen::SavDescription WithDegenerateFirstChannel(const DegenerateCase& c) {
+    wavegen::SavChannel ch1 = Channel(0, c.codes);
+    ch1.samplePeriod = c.samplePeriod;
+    return OneFrame({ch1, Channel(1, Sine(700, 7, 50))});
+}
+
+TEST_F(WaveViewTest, AFirstChannelWithNothingToDrawLeavesTheScaleToTheNext) {
+    for (const DegenerateCase& c : DegenerateCases()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ws.analysis.LoadFile(
+            Write(dir, std::string(c.name) + ".sav", WithDegenerateFirstChannel(c)), false));
+        WaveView& view = ws.View();
+        ASSERT_EQ(view.DisplayedTraces().size(), 2u);
+        ASSERT_NE(view.ReferenceTrace(), nullptr);
+        EXPECT_EQ(view.ReferenceTrace()->ChannelIndex(), 1);
+        EXPECT_EQ(view.XAxisLabels(), kSineXLabels);
+        EXPECT_EQ(view.YAxisLabels(), kSineYLabels);
+        // CH1 draws nothing, not even a zero tick: its colour shows only in its legend box at the top right.
+        EXPECT_EQ(CountColour(ws.Screen(), kCyan, {0, 40, wsfix::kWidth, wsfix::kHeight}), 0);
+        EXPECT_EQ(CountColour(ws.Screen(), kCyan, {0, 0, 600, 40}), 0);
+        EXPECT_GT(CountColour(ws.Screen(), kYellow, view.PlotRect()), 700);
+        SaveTestPicture(ws.Screen(), std::string("workspace_degenerate_first_") + c.name);
+
+        // Shown alone, CH1 has no scale: no axis labels, no cursors, no read-out.
+        ws.analysis.SelectChannel(0);
+        EXPECT_EQ(view.ReferenceTrace(), nullptr);
+        EXPECT_EQ(view.Cursors().Reference(), nullptr);
+        EXPECT_TRUE(view.XAxisLabels().empty());
+        EXPECT_EQ(CountColour(ws.Screen(), kRed, {0, 0, wsfix::kWidth, wsfix::kHeight}), 0);
+        EXPECT_EQ(CountColour(ws.Screen(), kCyan, {0, 40, wsfix::kWidth, wsfix::kHeight}), 0);
+        SaveTestPicture(ws.Screen(), std::string("workspace_degenerate_alone_") + c.name);
+        // The mouse finds nothing to measure or zoom.
+        ws.Click(300, 200);
+        view.SetZoomAxis(WaveView::kZoomX);
+        ws.Drag(200, 100, 400, 300);
+        EXPECT_TRUE(view.StatusText().empty());
+
+        // CH2 alone measures as usual; all channels again zoom without refusing on CH1.
+        ws.analysis.SelectChannel(1);
+        EXPECT_EQ(view.Cursors().Reference(), view.ReferenceTrace());
+        ws.analysis.SelectChannel(-1);
+        view.SetZoomAxis(WaveView::kZoomX);
+        ws.Drag(200, 100, 400, 300);
+        EXPECT_TRUE(view.StatusText().empty());
+        EXPECT_NEAR(view.ReferenceTrace()->IndexWindow().begin, 140 * 700 / 760, 3);
+        view.SetMouseMode(WaveView::kMeasureMode);
+    }
 }
 
 } // namespace

@@ -183,9 +183,9 @@ TEST_F(WaveformAnalysisTest, ASpectrumFailureIsReportedOnceAndKeepsTheView) {
     ASSERT_EQ(ws.analysis.SpectrumDocument().frames.size(), 1u);
     const int16_t firstCode = ws.analysis.SpectrumDocument().frames[0].channels[0].Samples()[10];
 
-    // A second file whose second channel has no samples: its spectrum fails.
-    ASSERT_TRUE(ws.analysis.LoadFile(
-        Write(dir, "empty.sav", OneFrame({Channel(0, Sine(700, 3, 40)), Channel(1, {})})), false));
+    // A second file none of whose channels has samples: there is no spectrum to show.
+    ASSERT_TRUE(
+        ws.analysis.LoadFile(Write(dir, "empty.sav", OneFrame({Channel(0, {}), Channel(1, {})})), false));
     ws.analysis.ComputeSpectrum(kHamming);
     ASSERT_EQ(ws.messages.Boxes().size(), 1u);
     EXPECT_EQ(ws.messages.Boxes()[0].text, "Data error,  FFT disabled!");
@@ -196,6 +196,34 @@ TEST_F(WaveformAnalysisTest, ASpectrumFailureIsReportedOnceAndKeepsTheView) {
     EXPECT_EQ(ws.analysis.SpectrumDocument().frames[0].channels[0].Samples()[10], firstCode);
     ws.analysis.ShowSpectrum();
     EXPECT_EQ(ws.analysis.SpectrumView().DisplayedTraces().size(), 1u);
+}
+
+TEST_F(WaveformAnalysisTest, ASpectrumSkipsChannelsWithNothingToTransform) {
+    // 20 bins over the 512 samples taken on CH2; CH1 has no codes, CH3 no time per sample.
+    const double periods = 700.0 * 20.0 / 1024.0;
+    wavegen::SavChannel ch3 = Channel(2, Sine(700, 3, 40));
+    ch3.samplePeriod = 0;
+    ASSERT_TRUE(ws.analysis.LoadFile(
+        Write(dir, "gaps.sav", OneFrame({Channel(0, {}), Channel(1, Sine(700, periods, 40)), ch3})), false));
+    ws.analysis.ComputeSpectrum(kRectangle);
+    EXPECT_TRUE(ws.messages.Empty());
+    EXPECT_EQ(ws.analysis.GetCurrentView(), &ws.analysis.SpectrumView());
+
+    const WDDocument& spectrum = ws.analysis.SpectrumDocument();
+    ASSERT_EQ(spectrum.frames.size(), 1u);
+    ASSERT_EQ(spectrum.frames[0].channels.size(), 3u);
+    EXPECT_EQ(spectrum.frames[0].channels[0].SampleCount(), 0u);
+    EXPECT_EQ(spectrum.frames[0].channels[2].SampleCount(), 0u);
+    const WDChannel& ch2 = spectrum.frames[0].channels[1];
+    ASSERT_EQ(ch2.SampleCount(), 512u);
+    EXPECT_NEAR(ch2.Setting().samplePeriod, kBinHz * 1e6, 1.0);
+    EXPECT_EQ(std::max_element(ch2.Samples() + 1, ch2.Samples() + 512) - ch2.Samples(), 20);
+    // The view measures and labels CH2's spectrum: 0 … 25 kHz.
+    const WaveView& view = ws.analysis.SpectrumView();
+    ASSERT_NE(view.ReferenceTrace(), nullptr);
+    EXPECT_EQ(view.ReferenceTrace()->Channel(), &ch2);
+    EXPECT_EQ(view.XAxisLabels().back(), "25.00k");
+    SaveTestPicture(ws.Screen(), "workspace_spectrum_skips_empty_channels");
 }
 
 TEST_F(WaveformAnalysisTest, FilterAddsCentredCopiesBesideTheirSources) {

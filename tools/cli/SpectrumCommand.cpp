@@ -48,14 +48,24 @@ std::vector<ColumnView> ViewsOf(const std::vector<SpectrumColumn>& columns) {
     return views;
 }
 
-// The spectra of the frame on screen: every channel's, or the one shown alone.
+// The spectra of the frame on screen: every channel's, or the one shown alone. A channel the view skipped
+// (no samples, or no time per sample) has no spectrum: it is left out of the table of all channels, and asked
+// for alone it is an error.
 bool CollectColumns(WorkspaceSession& session, int32_t channelIndex, bool all,
                     std::vector<SpectrumColumn>& columns, std::string& error) {
     const WDDocument& spectrum = session.Analysis().SpectrumDocument();
     for (const WDChannel& channel : spectrum.frames.front().channels) {
-        if (all || channel.Index() == channelIndex) {
-            columns.push_back(SpectrumColumnOf(channel));
+        if (!all && channel.Index() != channelIndex) {
+            continue;
         }
+        if (channel.SampleCount() == 0) {
+            if (!all) {
+                error = channel.Name() + " has no samples to transform, or no time per sample";
+                return false;
+            }
+            continue;
+        }
+        columns.push_back(SpectrumColumnOf(channel));
     }
     if (columns.empty()) {
         error = "the spectrum holds no channel";
