@@ -84,6 +84,7 @@ bool RenderChannel::SetValueWindow(ValueRange x, ValueRange y) {
 
 void RenderChannel::Bind(const WDChannel* channel, int32_t mode, float scaleFactor, int32_t flags) {
     m_flags = flags;
+    m_scaleFactor = scaleFactor;
     m_channel = channel;
     m_mode = mode;
     m_summary.reset();

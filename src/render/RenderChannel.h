@@ -114,6 +114,8 @@ public:
     // value per code. An empty channel, or one whose settings give 0 per sample or per code, has no window
     // of its own to draw in, to label axes or to measure with.
     bool HasScale() const;
+    // The factor the channel's volts per code were multiplied by (its scale ratio, or 1 at true scale).
+    float ScaleFactor() const { return m_scaleFactor; }
 
     // Physical units per division: ((xMax − xMin) / columns, (yMax − yMin) / rows), in single precision.
     std::pair<double, double> DivisionSize() const;
@@ -143,4 +145,5 @@ private:
     int32_t m_green = 255;
     int32_t m_blue = 255;
     int32_t m_flags = 0;
+    float m_scaleFactor = 1.0f;
 };

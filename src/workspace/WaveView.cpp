@@ -369,8 +369,14 @@ void WaveView::AddFilteredTracesToDisplay() {
             running.min = std::min(running.min, range->min);
             running.max = std::max(running.max, range->max);
         }
-        it->second.ResetToFull(running);
-        collected.push_back(&it->second);
+        // The copy is drawn at its source's scale (the source's ratio when all channels share one axis),
+        // so that a pass band looks passed beside the source.
+        RenderChannel& filtered = it->second;
+        if (filtered.ScaleFactor() != trace->ScaleFactor()) {
+            filtered.Bind(filtered.Channel(), kModeNormal, trace->ScaleFactor(), 0);
+        }
+        filtered.ResetToFull(running);
+        collected.push_back(&filtered);
     }
     if (m_keepOriginals) {
         m_displayed.insert(m_displayed.end(), collected.begin(), collected.end());

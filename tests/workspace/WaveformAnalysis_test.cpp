@@ -226,6 +226,50 @@ TEST_F(WaveformAnalysisTest, ASpectrumSkipsChannelsWithNothingToTransform) {
     SaveTestPicture(ws.Screen(), "workspace_spectrum_skips_empty_channels");
 }
 
+TEST_F(WaveformAnalysisTest, FilteredCopiesAreDrawnAtTheirSourcesScale) {
+    // CH1 at 1 V/div beside CH2 at 5 V/div: with all channels shown CH1 is drawn at five times its scale.
+    // A low-pass far above its 500 Hz passes it: the copy must cover the source, not a fifth of it.
+    wavegen::SavChannel ch2 = Channel(1, Sine(700, 3, 20));
+    ch2.voltsPerDiv = 5000000;
+    ASSERT_TRUE(
+        ws.analysis.LoadFile(Write(dir, "ratio.sav", OneFrame({Channel(0, Sine(700, 7, 40)), ch2})), false));
+    DspSampling sampling;
+    ws.analysis.GetSamplingForFilter(sampling);
+    const float high = ALG::FrequencyToFactor(
+        float(sampling.samplePeriodUs), int16_t(sampling.samplesPerPoint), FrequencyValue{10.0f, kKiloHertz});
+    ws.analysis.ApplyFilter(WaveformAnalysis::kLowPass, high, 0.0f, FilterCutoff{10.0, kKiloHertz, "kHz"},
+                            FilterCutoff{});
+    const std::vector<RenderChannel*>& traces = ws.analysis.TimeView().DisplayedTraces();
+    ASSERT_EQ(traces.size(), 4u);
+    const RenderChannel& source = *traces[0];
+    const RenderChannel& copy = *traces[2];
+    ASSERT_EQ(copy.Channel(), &ws.analysis.FilteredChannels()[0]);
+    EXPECT_DOUBLE_EQ(source.YScale(), 5.0 * 40000.0);
+    EXPECT_DOUBLE_EQ(copy.YScale(), source.YScale());
+
+    // On screen the copy covers the source: ±8 V (40 codes of 40 mV, five times) in a -10 … 10 V window,
+    // 160 pixels either side of the middle row 220, within the filter's ripple.
+    const gdi::Rect plot = ws.analysis.TimeView().PlotRect();
+    int32_t top = plot.bottom;
+    int32_t bottom = plot.top;
+    for (int32_t y = plot.top; y < plot.bottom; ++y) {
+        for (int32_t x = plot.left + 40; x < 600; ++x) { // left of the legend
+            if (ws.Screen().GetPixel(x, y) == copy.TraceColour()) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    EXPECT_NEAR(top, 220 - 160, 4);
+    EXPECT_NEAR(bottom, 220 + 160, 4);
+    SaveTestPicture(ws.Screen(), "workspace_filter_contrast_ratio");
+
+    // Alone with its copy, CH1 is at its true scale and so is the copy.
+    ws.analysis.SelectChannel(0);
+    ASSERT_EQ(ws.analysis.TimeView().DisplayedTraces().size(), 2u);
+    EXPECT_DOUBLE_EQ(ws.analysis.TimeView().DisplayedTraces()[1]->YScale(), 40000.0);
+}
+
 TEST_F(WaveformAnalysisTest, FilterAddsCentredCopiesBesideTheirSources) {
     // A 100 Hz sine with a 10 kHz ripple on top: the low-pass at 1 kHz keeps the sine.
     std::vector<int16_t> codes(700);
