@@ -106,12 +106,15 @@ void RenderChannel::Bind(const WDChannel* channel, int32_t mode, float scaleFact
     if (flags & kFlagDeviceImage) {
         m_zeroValues = true;
         m_zeroCount = int64_t(setting.hPointsPerDiv) * kScreenDivisions;
+        // One value per display point: the screen spans the divisions at the channel's time per division.
+        const double timePerPoint = channel->TimePerPoint();
+        SetScales(std::isfinite(timePerPoint) ? timePerPoint : 0.0, m_yScale, m_zeroCode);
     }
 }
 
 bool RenderChannel::HasScale() const {
     int64_t n = Values().Size();
-    if (m_mode == kModeReplay) {
+    if (m_mode == kModeReplay && !m_zeroValues) {
         n /= 2;
     }
     const auto usable = [](double scale) { return std::isfinite(scale) && scale != 0.0; };
@@ -131,7 +134,8 @@ std::optional<std::pair<ValueRange, ValueRange>> RenderChannel::InitialRanges() 
         return std::nullopt;
     }
     ValueRange y;
-    if (m_mode == kModeReplay) {
+    // Replay frames and screen images show the instrument's display rows.
+    if (m_mode == kModeReplay || m_zeroValues) {
         y = Sorted(static_cast<float>(double(kReplayLowCode - m_zeroCode) * m_yScale),
                    static_cast<float>(double(kReplayHighCode - m_zeroCode) * m_yScale));
     } else {
@@ -156,7 +160,7 @@ std::optional<std::pair<ValueRange, ValueRange>> RenderChannel::InitialRanges() 
         y = Sorted(CodeToY(tb::SaturateToInt16(low)), CodeToY(tb::SaturateToInt16(high)));
     }
     int64_t n = valueCount;
-    if (m_mode == kModeReplay) {
+    if (m_mode == kModeReplay && !m_zeroValues) {
         n /= 2;
     }
     const int32_t count = static_cast<int32_t>(std::min<int64_t>(n, INT32_MAX));

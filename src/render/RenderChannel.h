@@ -88,7 +88,9 @@ public:
     virtual bool SetValueWindow(ValueRange x, ValueRange y);
 
     // Binds to a channel (null unbinds): its codes, scales (yScale = scaleFactor × voltsPerCode) and one
-    // physical value per sample; builds the summary of the codes (one pass over them).
+    // physical value per sample; builds the summary of the codes (one pass over them). A device-image
+    // channel's values stand for the display points of the instrument's screen: its x scale is the time per
+    // display point and its window spans the screen's rows (codes 28 … 228), as the screen image shows them.
     void Bind(const WDChannel* channel, int32_t mode, float scaleFactor, int32_t flags);
     void SetTraceStyle(int32_t style, int32_t red, int32_t green, int32_t blue);
     // Sets the grid shape, plot rectangle (window coordinates) and surface, then shows the whole record

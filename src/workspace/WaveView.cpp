@@ -386,9 +386,9 @@ void WaveView::AddFilteredTracesToDisplay() {
 }
 
 void WaveView::ApplyCommonYRange() {
-    // All traces share one vertical scale that includes 0 and every trace's whole record. (Replay data has
-    // the instrument's fixed display range; a trace without a scale has no range.)
-    if (m_mode == kModeReplay) {
+    // All traces share one vertical scale that includes 0 and every trace's whole record. (Replay data and
+    // screen images have the instrument's fixed display range; a trace without a scale has no range.)
+    if (m_mode == kModeReplay || m_kind == kKindScreenImage) {
         return;
     }
     ValueRange common;
@@ -596,6 +596,10 @@ void WaveView::OnLButtonUp(uint32_t flags, gdi::Point& point) {
 }
 
 void WaveView::ZoomTraces(const ValueProbe& start, const ValueProbe& end) {
+    // A screen image is painted whole: a zoomed window would label axes the picture does not have.
+    if (m_kind == kKindScreenImage) {
+        return;
+    }
     for (RenderChannel* trace : m_displayed) {
         if (!trace->HasScale()) {
             continue; // nothing drawn, nothing to zoom

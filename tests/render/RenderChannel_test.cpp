@@ -405,6 +405,30 @@ TEST(RenderChannel, DeviceImageChannelHoldsZeros) {
     EXPECT_EQ(trace.Flags(), RenderChannel::kFlagDeviceImage);
 }
 
+TEST(RenderChannel, DeviceImageWindowSpansTheScreen) {
+    // The screen's 700 display points at 1024 ps each (51.2 ns per division of 50 points), whatever the
+    // acquisition's sample period; its rows are the display codes 28 … 228 about the zero code 100.
+    const std::vector<int16_t> none;
+    const auto channel = MakeChannel(none);
+    WDChannelSetting setting = channel->Setting();
+    setting.samplePeriod = 4096.0;
+    setting.timePerDiv = 51200;
+    channel->SetSetting(setting, WDSampleStorage::Borrow);
+    RenderChannel trace;
+    trace.Bind(channel.get(), RenderChannel::kModeTime, 1.0f, RenderChannel::kFlagDeviceImage);
+    trace.AttachPlot(8, 14, kPlot, nullptr);
+    EXPECT_TRUE(trace.HasScale());
+    EXPECT_FLOAT_EQ(trace.XWindow().min, 0.0f);
+    EXPECT_FLOAT_EQ(trace.XWindow().max, 700.0f * 1024.0f);
+    EXPECT_FLOAT_EQ(trace.YWindow().min, (28.0f - 100.0f) * 32.0f);
+    EXPECT_FLOAT_EQ(trace.YWindow().max, (228.0f - 100.0f) * 32.0f);
+    // Without a time per division there is no screen to span.
+    setting.timePerDiv = 0;
+    channel->SetSetting(setting, WDSampleStorage::Borrow);
+    trace.Bind(channel.get(), RenderChannel::kModeTime, 1.0f, RenderChannel::kFlagDeviceImage);
+    EXPECT_FALSE(trace.HasScale());
+}
+
 TEST(RenderChannel, ScaleFactorMultipliesTheVoltsPerCode) {
     const std::vector<int16_t> codes{100, 125, 150};
     const auto channel = MakeChannel(codes);

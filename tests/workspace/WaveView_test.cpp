@@ -2,6 +2,8 @@
 
 #include "dsp/MeasureResult.h"
 #include "support/PngOutput.h"
+#include "wavegen/GwfSamples.h"
+#include "wavegen/GwfWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -387,6 +389,50 @@ TEST_F(WaveViewTest, AFirstChannelWithNothingToDrawLeavesTheScaleToTheNext) {
         EXPECT_TRUE(view.StatusText().empty());
         EXPECT_NEAR(view.ReferenceTrace()->IndexWindow().begin, 140 * 700 / 760, 3);
         view.SetMouseMode(WaveView::kMeasureMode);
+    }
+}
+
+// The image sample: CH1 at 2 V/div with its zero on the middle row, CH2 at 500 mV/div with its zero 10 codes
+// lower, 100 µs/div; 700 x 200 display points.
+std::string WriteImageFile(const TempDir& dir) {
+    const std::string path = dir.File("image.wfr");
+    EXPECT_TRUE(WriteBytes(path, wavegen::GwfBytes(wavegen::SampleGwfImageDescription(2, "QSD4417RT", 0))));
+    return path;
+}
+
+TEST_F(WaveViewTest, AScreenImageIsLabelledFromItsOwnSettings) {
+    ASSERT_TRUE(ws.analysis.LoadFile(WriteImageFile(dir), false));
+    WaveView& view = ws.View();
+    ASSERT_EQ(view.Kind(), WaveView::kKindScreenImage);
+    // 14 divisions of 100 µs, and 8 of 2 V about CH1's zero.
+    const std::vector<std::string> x{"0.00p",   "100.00μ", "200.00μ", "300.00μ", "400.00μ",
+                                     "500.00μ", "600.00μ", "700.00μ", "800.00μ", "900.00μ",
+                                     "1.00m",   "1.10m",   "1.20m",   "1.30m",   "1.40m"};
+    EXPECT_EQ(view.XAxisLabels(), x);
+    EXPECT_EQ(view.YAxisLabels(),
+              (std::vector<std::string>{"-8", "-6", "-4", "-2", "0μ", "2", "4", "6", "8"}));
+    SaveTestPicture(ws.Screen(), "workspace_image_axes");
+
+    // CH2 alone: its own 500 mV/div about its own zero, 90 codes above the bottom row.
+    ws.analysis.SelectChannel(1);
+    EXPECT_EQ(view.XAxisLabels(), x);
+    EXPECT_EQ(view.YAxisLabels(), (std::vector<std::string>{"-1.8", "-1.3", "-800m", "-300m", "200m", "700m",
+                                                            "1.2", "1.7", "2.2"}));
+    // No cursors on an image, so no read-out of made-up zeros in the bottom row.
+    EXPECT_TRUE(view.CursorsVisible());
+    EXPECT_EQ(CountColour(ws.Screen(), kYellow, {0, wsfix::kHeight - 16, wsfix::kWidth, wsfix::kHeight}), 0);
+    SaveTestPicture(ws.Screen(), "workspace_image_channel2");
+
+    // The image is painted whole: a zoom drag changes neither the picture nor its axes.
+    const gdi::Bitmap before = ws.Screen();
+    view.SetZoomAxis(WaveView::kZoomX);
+    ws.Drag(200, 100, 400, 300);
+    EXPECT_EQ(view.XAxisLabels(), x);
+    EXPECT_TRUE(view.StatusText().empty());
+    for (int32_t y = 0; y < wsfix::kHeight; y += 3) {
+        for (int32_t px = 0; px < wsfix::kWidth; px += 3) {
+            ASSERT_EQ(ws.Screen().GetPixel(px, y), before.GetPixel(px, y)) << px << "," << y;
+        }
     }
 }
 
