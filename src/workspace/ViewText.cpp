@@ -4,6 +4,7 @@
 #include "platform/StringPrintf.h"
 #include "platform/StringTable.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -35,6 +36,30 @@ gdi::Rect LegendBoxRect(int32_t i, int32_t n, const gdi::Rect& plot, const gdi::
     const int32_t left = plot.right - 40 - 55 * n + 55 * (i + 1);
     const int32_t top = client.top + 15;
     return {left, top, left + 40, top + 20};
+}
+
+std::vector<bool> SpacedLabels(const std::vector<Extent>& extents, int32_t gap) {
+    const size_t n = extents.size();
+    const auto apart = [&](size_t a, size_t b) {
+        const int64_t distance =
+            std::max(int64_t(extents[b].begin) - extents[a].end, int64_t(extents[a].begin) - extents[b].end);
+        return distance >= gap;
+    };
+    size_t stride = 1;
+    for (; stride < n; ++stride) {
+        bool clear = true;
+        for (size_t k = 0; k + stride < n && clear; k += stride) {
+            clear = apart(k, k + stride);
+        }
+        if (clear) {
+            break;
+        }
+    }
+    std::vector<bool> drawn(n, false);
+    for (size_t k = 0; k < n; k += stride) {
+        drawn[k] = true;
+    }
+    return drawn;
 }
 
 std::string SettingsLineText(const std::vector<const WDChannel*>& channels) {

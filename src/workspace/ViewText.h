@@ -30,6 +30,18 @@ std::string UnitPrefixOf(const std::string& unit, const std::string& base);
 // apart, 15 pixels below the client area's top.
 gdi::Rect LegendBoxRect(int32_t i, int32_t n, const gdi::Rect& plot, const gdi::Rect& client);
 
+// A text's extent along one axis of the window: [begin, end) in pixels.
+struct Extent {
+    int32_t begin = 0;
+    int32_t end = 0;
+};
+
+// Which labels of an axis to draw, given their extents along the axis in drawing order (either direction):
+// every s-th one from the first, with the smallest s that leaves at least `gap` pixels between two drawn
+// neighbours. A roomy axis keeps every label; a small window or long texts (hundreds of megahertz) keep
+// every second one or fewer, evenly spaced.
+std::vector<bool> SpacedLabels(const std::vector<Extent>& extents, int32_t gap);
+
 // The settings line of a frame's channels: volts per division (with "↓" for an inverted channel), probe
 // factors and the first channel's time per division, from the string table's labels.
 std::string SettingsLineText(const std::vector<const WDChannel*>& channels);

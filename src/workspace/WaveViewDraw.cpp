@@ -40,6 +40,9 @@ int32_t MarkerRow(const RenderChannel& trace) {
     return std::clamp(trace.ZeroLevelPixel(), -kMarkerRowLimit, kMarkerRowLimit);
 }
 
+// Pixels kept free between two axis labels.
+constexpr int32_t kLabelGap = 4;
+
 } // namespace
 
 void WaveView::Redraw() {
@@ -259,23 +262,44 @@ void WaveView::DrawAxisLabels(gdi::DC& dc) {
     gdi::ScopedSelect<gdi::Pen> pen(dc, gdi::Pen(1, kYellow));
     dc.SetTextColor(kWhite);
 
+    // Every division line gets its tick; a label that would touch its neighbour is left out.
     const std::vector<std::string> xLabels = XAxisLabels();
-    for (size_t k = 0; k < m_verticalLines.size() && k < xLabels.size(); ++k) {
+    const size_t xCount = std::min(m_verticalLines.size(), xLabels.size());
+    std::vector<gdi::Size> sizes(xCount);
+    std::vector<Extent> extents(xCount);
+    for (size_t k = 0; k < xCount; ++k) {
+        sizes[k] = dc.GetTextExtent(xLabels[k]);
+        const int32_t left = m_verticalLines[k] - sizes[k].cx / 2;
+        extents[k] = {left, left + sizes[k].cx};
+    }
+    std::vector<bool> drawn = SpacedLabels(extents, kLabelGap);
+    for (size_t k = 0; k < xCount; ++k) {
         const int32_t x = m_verticalLines[k];
         dc.MoveTo(x, m_plotRect.bottom);
         dc.LineTo(x, m_plotRect.bottom + 5);
-        const gdi::Size size = dc.GetTextExtent(xLabels[k]);
-        dc.TextOut(x - size.cx / 2, m_plotRect.bottom + 5, xLabels[k]);
+        if (drawn[k]) {
+            dc.TextOut(extents[k].begin, m_plotRect.bottom + 5, xLabels[k]);
+        }
     }
     DrawXUnit(dc);
 
     const std::vector<std::string> yLabels = YAxisLabels();
-    for (size_t k = 0; k < m_horizontalLines.size() && k < yLabels.size(); ++k) {
+    const size_t yCount = std::min(m_horizontalLines.size(), yLabels.size());
+    sizes.assign(yCount, {});
+    extents.assign(yCount, {});
+    for (size_t k = 0; k < yCount; ++k) {
+        sizes[k] = dc.GetTextExtent(yLabels[k]);
+        const int32_t top = m_horizontalLines[k] - sizes[k].cy / 2;
+        extents[k] = {top, top + sizes[k].cy};
+    }
+    drawn = SpacedLabels(extents, kLabelGap);
+    for (size_t k = 0; k < yCount; ++k) {
         const int32_t y = m_horizontalLines[k];
         dc.MoveTo(m_plotRect.left - 5, y);
         dc.LineTo(m_plotRect.left, y);
-        const gdi::Size size = dc.GetTextExtent(yLabels[k]);
-        dc.TextOut(m_plotRect.left - 5 - size.cx, y - size.cy / 2, yLabels[k]);
+        if (drawn[k]) {
+            dc.TextOut(m_plotRect.left - 5 - sizes[k].cx, extents[k].begin, yLabels[k]);
+        }
     }
     DrawYUnit(dc);
 }

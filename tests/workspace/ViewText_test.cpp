@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,33 @@ TEST(ViewText, LegendBoxesEndAtThePlotsRightEdge) {
     EXPECT_EQ(LegendBoxRect(1, 3, plot, client), (gdi::Rect{725, 15, 765, 35}));
     EXPECT_EQ(LegendBoxRect(2, 3, plot, client), (gdi::Rect{780, 15, 820, 35}));
     EXPECT_EQ(LegendBoxRect(0, 1, plot, client), (gdi::Rect{780, 15, 820, 35}));
+}
+
+TEST(ViewText, SpacedLabelsKeepEveryNthThatDoesNotTouch) {
+    struct Case {
+        const char* what;
+        std::vector<Extent> extents;
+        int32_t gap;
+        std::vector<bool> drawn;
+    };
+    const Case cases[] = {
+        {"roomy", {{0, 30}, {54, 84}, {108, 138}}, 4, {true, true, true}},
+        {"exactly the gap apart", {{0, 50}, {54, 104}, {108, 158}}, 4, {true, true, true}},
+        {"touching: every second",
+         {{0, 52}, {54, 106}, {108, 160}, {162, 214}, {216, 268}},
+         4,
+         {true, false, true, false, true}},
+        {"overlapping two ways: every third",
+         {{0, 60}, {20, 80}, {40, 100}, {64, 124}},
+         4,
+         {true, false, false, true}},
+        {"bottom to top", {{414, 426}, {401, 413}, {389, 401}}, 4, {true, false, true}},
+        {"one label", {{0, 1000}}, 4, {true}},
+        {"none", {}, 4, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SpacedLabels(c.extents, c.gap), c.drawn) << c.what;
+    }
 }
 
 WDChannel MakeChannel(int32_t index, uint64_t voltsPerDiv, int32_t probeExponent, bool inverted) {
