@@ -62,35 +62,92 @@ std::vector<bool> SpacedLabels(const std::vector<Extent>& extents, int32_t gap) 
     return drawn;
 }
 
-std::string SettingsLineText(const std::vector<const WDChannel*>& channels) {
-    std::string volts = LoadString(kVoltsPerDivLabel);
-    std::string probes = LoadString(kProbeLabel);
-    std::string time = LoadString(kTimePerDivLabel);
-    for (const WDChannel* channel : channels) {
-        if (channel == nullptr) {
-            continue;
-        }
-        const ScaledValue perDiv = ScaleInFamily(UnitFamily::voltage, double(channel->VoltsPerDiv()));
-        volts += "   [";
-        if (channel->IsInverted()) {
-            volts += "\u2193";
-        }
-        volts += StringPrintf("%s: %0.2f%s", channel->Name().c_str(), perDiv.value, perDiv.unit.c_str());
-        volts += "]";
-        probes += "   [" + StringPrintf("%s: x%d", channel->Name().c_str(), channel->ProbeFactor()) + "]";
+std::string JoinPieces(const std::vector<TextPiece>& pieces) {
+    std::string text;
+    for (const TextPiece& piece : pieces) {
+        text += piece.separator + piece.text;
     }
-    const WDChannel* first = nullptr;
+    return text;
+}
+
+std::vector<std::string> FlowPieces(const std::vector<TextPiece>& pieces, const std::vector<int32_t>& widths,
+                                    const std::function<int32_t(const std::string&)>& measure) {
+    std::vector<std::string> lines(widths.size());
+    size_t next = 0;
+    for (size_t line = 0; line < widths.size() && next < pieces.size(); ++line) {
+        const bool last = line + 1 == widths.size();
+        std::string& text = lines[line];
+        while (next < pieces.size()) {
+            if (text.empty()) {
+                const std::string& first = pieces[next].text;
+                const int32_t width = measure(first);
+                if (width > widths[line] && !last) {
+                    const bool laterFits =
+                        std::any_of(widths.begin() + std::ptrdiff_t(line) + 1, widths.end(),
+                                    [width](int32_t w) { return width <= w; });
+                    if (laterFits) {
+                        break; // this line stays empty
+                    }
+                }
+                text = first;
+                ++next;
+                continue;
+            }
+            const std::string longer = text + pieces[next].separator + pieces[next].text;
+            if (!last && measure(longer) > widths[line]) {
+                break;
+            }
+            text = longer;
+            ++next;
+        }
+    }
+    return lines;
+}
+
+std::vector<TextPiece> SettingsLinePieces(const std::vector<const WDChannel*>& channels) {
+    std::vector<const WDChannel*> present;
     for (const WDChannel* channel : channels) {
         if (channel != nullptr) {
-            first = channel;
-            break;
+            present.push_back(channel);
         }
     }
-    if (first != nullptr) {
-        const ScaledValue perDiv = ScaleInFamily(UnitFamily::time, double(first->TimePerDiv()));
-        time += "   [" + StringPrintf("%0.2f%s", perDiv.value, perDiv.unit.c_str()) + "]";
+    // A part is its label followed by its brackets, each after three blanks; the label goes with the
+    // first bracket, so that no line starts with a bracket whose label it cannot show.
+    std::vector<TextPiece> pieces;
+    const auto addPart = [&pieces](const std::string& joint, const std::string& label,
+                                   const std::vector<std::string>& brackets) {
+        TextPiece head{joint, label};
+        if (!brackets.empty()) {
+            head.text += "   " + brackets.front();
+        }
+        pieces.push_back(head);
+        for (size_t k = 1; k < brackets.size(); ++k) {
+            pieces.push_back({"   ", brackets[k]});
+        }
+    };
+    std::vector<std::string> volts;
+    std::vector<std::string> probes;
+    for (const WDChannel* channel : present) {
+        const ScaledValue perDiv = ScaleInFamily(UnitFamily::voltage, double(channel->VoltsPerDiv()));
+        volts.push_back(
+            "[" + std::string(channel->IsInverted() ? "\u2193" : "") +
+            StringPrintf("%s: %0.2f%s", channel->Name().c_str(), perDiv.value, perDiv.unit.c_str()) + "]");
+        probes.push_back("[" + StringPrintf("%s: x%d", channel->Name().c_str(), channel->ProbeFactor()) +
+                         "]");
     }
-    return volts + std::string(6, ' ') + probes + std::string(8, ' ') + time;
+    std::vector<std::string> time;
+    if (!present.empty()) {
+        const ScaledValue perDiv = ScaleInFamily(UnitFamily::time, double(present.front()->TimePerDiv()));
+        time.push_back("[" + StringPrintf("%0.2f%s", perDiv.value, perDiv.unit.c_str()) + "]");
+    }
+    addPart("", LoadString(kVoltsPerDivLabel), volts);
+    addPart(std::string(6, ' '), LoadString(kProbeLabel), probes);
+    addPart(std::string(8, ' '), LoadString(kTimePerDivLabel), time);
+    return pieces;
+}
+
+std::string SettingsLineText(const std::vector<const WDChannel*>& channels) {
+    return JoinPieces(SettingsLinePieces(channels));
 }
 
 std::string CursorReadoutText(const std::string& name, const ScaledValue& x1, const ScaledValue& y1,

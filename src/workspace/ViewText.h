@@ -4,6 +4,7 @@
 #include "units/UnitRegistry.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,30 @@ struct Extent {
 // every second one or fewer, evenly spaced.
 std::vector<bool> SpacedLabels(const std::vector<Extent>& extents, int32_t gap);
 
+// One piece of a line that may wrap: its text and the blanks that join it to the piece before it on the
+// same line (left out when the piece starts a line).
+struct TextPiece {
+    std::string separator;
+    std::string text;
+};
+
+// The pieces joined into one line.
+std::string JoinPieces(const std::vector<TextPiece>& pieces);
+
+// Flows the pieces, in order, into lines at most `widths[k]` pixels wide as `measure` measures a text: each
+// line takes as many whole pieces as fit. A line whose first piece does not fit stays empty when a later line
+// could hold that piece, and takes it anyway when none could; the last line takes whatever is left. One text
+// per line, empty where nothing was placed.
+std::vector<std::string> FlowPieces(const std::vector<TextPiece>& pieces, const std::vector<int32_t>& widths,
+                                    const std::function<int32_t(const std::string&)>& measure);
+
 // The settings line of a frame's channels: volts per division (with "↓" for an inverted channel), probe
 // factors and the first channel's time per division, from the string table's labels.
 std::string SettingsLineText(const std::vector<const WDChannel*>& channels);
+
+// The same line in pieces where it may wrap: each part's label with its first bracket, then every further
+// bracket. JoinPieces gives SettingsLineText.
+std::vector<TextPiece> SettingsLinePieces(const std::vector<const WDChannel*>& channels);
 
 // The cursor read-out: "name:   x1(..), y1(..)     x2(..), y2(..)     Δx(..), Δy(..)" with the values
 // already scaled; the differences are printed without their sign.

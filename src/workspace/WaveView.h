@@ -240,6 +240,10 @@ private:
     // A single line of text with its bottom-left corner at the plot's top-left corner.
     void DrawAbovePlot(gdi::DC& dc, const std::string& text, gdi::ColorRef colour);
     void DrawAxisLabels(gdi::DC& dc);
+    // Where the x unit is drawn.
+    gdi::Rect XUnitRect(gdi::DC& dc) const;
+    // The cursor read-out's text; empty when no read-out is drawn.
+    std::string CursorReadoutLine() const;
     void DrawCursorReadout(gdi::DC& dc);
     void DrawSettingsLine(gdi::DC& dc);
     void DrawStatusText(gdi::DC& dc);

@@ -42,6 +42,13 @@ int32_t MarkerRow(const RenderChannel& trace) {
 
 // Pixels kept free between two axis labels.
 constexpr int32_t kLabelGap = 4;
+// Pixels kept free between two texts placed side by side on one row.
+constexpr int32_t kTextGap = 12;
+// The rows of the bottom margin, from the client's bottom: the settings line, the cursor read-out, and the
+// row of the x unit above them, where the settings line continues when the rows below are taken.
+constexpr int32_t kSettingsRow = 32;
+constexpr int32_t kReadoutRow = 16;
+constexpr int32_t kUnitRow = 48;
 
 } // namespace
 
@@ -304,6 +311,18 @@ void WaveView::DrawAxisLabels(gdi::DC& dc) {
     DrawYUnit(dc);
 }
 
+gdi::Rect WaveView::XUnitRect(gdi::DC& dc) const {
+    // Where DrawXUnit puts the unit: centred both ways in the bottom margin, in the axis labels' font.
+    tb::PageSpaceRect margins;
+    margins.Compute(m_clientRect, m_plotRect);
+    const gdi::Rect bottom = margins.Bottom();
+    gdi::ScopedSelect<gdi::Font> font(dc, LabelFont());
+    const gdi::Size size = dc.GetTextExtent(m_xUnit);
+    const int32_t left = bottom.left + (bottom.Width() - size.cx) / 2;
+    const int32_t top = bottom.top + (bottom.Height() - size.cy) / 2;
+    return {left, top, left + size.cx, top + size.cy};
+}
+
 void WaveView::DrawXUnit(gdi::DC& context) {
     tb::PageSpaceRect margins;
     margins.Compute(m_clientRect, m_plotRect);
@@ -319,20 +338,27 @@ void WaveView::DrawYUnit(gdi::DC& context) {
     context.DrawText(m_yUnit, rect, gdi::DT_LEFT | gdi::DT_VCENTER | gdi::DT_SINGLELINE);
 }
 
-void WaveView::DrawCursorReadout(gdi::DC& dc) {
+std::string WaveView::CursorReadoutLine() const {
     // Only cursors placed on the reference trace have values to read (none on a screen image).
-    if (m_mode == kModeReplay || m_reference == nullptr || m_select.Reference() != m_reference) {
-        return;
+    if (!CursorsVisible() || m_mode == kModeReplay || m_reference == nullptr ||
+        m_select.Reference() != m_reference) {
+        return {};
     }
     const ValueProbe& c1 = m_select.Value1();
     const ValueProbe& c2 = m_select.Value2();
     const std::string name =
         m_reference->Channel() != nullptr ? m_reference->Channel()->Name() : std::string();
-    const std::string text =
-        CursorReadoutText(name, FormatX(c1.x), FormatY(c1.y), FormatX(c2.x), FormatY(c2.y),
-                          FormatX(double(c2.x) - double(c1.x)), FormatY(double(c2.y) - double(c1.y)));
+    return CursorReadoutText(name, FormatX(c1.x), FormatY(c1.y), FormatX(c2.x), FormatY(c2.y),
+                             FormatX(double(c2.x) - double(c1.x)), FormatY(double(c2.y) - double(c1.y)));
+}
+
+void WaveView::DrawCursorReadout(gdi::DC& dc) {
+    const std::string text = CursorReadoutLine();
+    if (text.empty()) {
+        return;
+    }
     const gdi::ColorRef previous = dc.SetTextColor(m_reference->TraceColour());
-    dc.TextOut(m_clientRect.left, m_clientRect.bottom - 16, text);
+    dc.TextOut(m_clientRect.left, m_clientRect.bottom - kReadoutRow, text);
     dc.SetTextColor(previous);
 }
 
@@ -346,7 +372,46 @@ void WaveView::DrawSettingsLine(gdi::DC& dc) {
     for (const RenderChannel& trace : record->traces) {
         channels.push_back(trace.Channel());
     }
-    dc.TextOut(m_clientRect.left, m_clientRect.bottom - 32, SettingsLineText(channels));
+    // The line starts at its place above the read-out's row. What does not fit there goes on in that row
+    // (right of the read-out when there is one), then in the x unit's row on either side of the unit.
+    struct Slot {
+        int32_t left;
+        int32_t right;
+        int32_t top;
+        bool alignRight;
+    };
+    const int32_t left = m_clientRect.left;
+    const int32_t right = m_clientRect.right;
+    const int32_t bottom = m_clientRect.bottom;
+    std::vector<Slot> slots{{left, right, bottom - kSettingsRow, false}};
+    const std::string readout = CursorReadoutLine();
+    if (readout.empty()) {
+        slots.push_back({left, right, bottom - kReadoutRow, false});
+    } else {
+        slots.push_back({left + dc.GetTextExtent(readout).cx + kTextGap, right, bottom - kReadoutRow, true});
+    }
+    if (m_mode != kModeReplay) {
+        const gdi::Rect unit = XUnitRect(dc);
+        slots.push_back({left, unit.left - kTextGap, bottom - kUnitRow, false});
+        slots.push_back({unit.right + kTextGap, right, bottom - kUnitRow, true});
+    } else {
+        slots.push_back({left, right, bottom - kUnitRow, false});
+    }
+    std::vector<int32_t> widths;
+    for (const Slot& slot : slots) {
+        widths.push_back(std::max(0, slot.right - slot.left));
+    }
+    const auto measure = [&dc](const std::string& text) { return dc.GetTextExtent(text).cx; };
+    const std::vector<std::string> lines = FlowPieces(SettingsLinePieces(channels), widths, measure);
+    for (size_t k = 0; k < lines.size(); ++k) {
+        if (lines[k].empty()) {
+            continue;
+        }
+        const int32_t width = measure(lines[k]);
+        const Slot& slot = slots[k];
+        const int32_t x = slot.alignRight && width <= widths[k] ? slot.right - width : slot.left;
+        dc.TextOut(x, slot.top, lines[k]);
+    }
 }
 
 void WaveView::DrawStatusText(gdi::DC& dc) {

@@ -3,6 +3,9 @@
 
 #include "workspace/WorkspaceFixture.h"
 
+#include "platform/Font.h"
+#include "platform/Language.h"
+#include "platform/StringTable.h"
 #include "support/PngOutput.h"
 #include "workspace/ViewText.h"
 
@@ -24,6 +27,13 @@ constexpr gdi::ColorRef kWhite = gdi::Rgb(255, 255, 255);
 constexpr gdi::ColorRef kRed = gdi::Rgb(255, 0, 0);
 constexpr gdi::ColorRef kYellow = gdi::Rgb(255, 255, 0);
 
+constexpr uint16_t kEnglish = 1033;
+constexpr uint16_t kChinese = 2052;
+
+// The rows of the bottom margin: the settings line 32 pixels above the client's bottom, the read-out 16.
+constexpr int32_t kSettingsTop = wsfix::kHeight - 32;
+constexpr int32_t kReadoutTop = wsfix::kHeight - 16;
+
 int CountColour(const gdi::Bitmap& bitmap, gdi::ColorRef colour, gdi::Rect rect) {
     rect = gdi::Rect::Intersect(rect, bitmap.Bounds());
     int count = 0;
@@ -41,10 +51,85 @@ int CountLit(const gdi::Bitmap& bitmap, gdi::Rect rect) {
     return rect.Width() * rect.Height() - CountColour(bitmap, gdi::Rgb(0, 0, 0), rect);
 }
 
+// The width of a text in the view font ("Arial", 15 pixels).
+int32_t ViewTextWidth(const std::string& text) {
+    static const gdi::Font font("Arial", WaveView::kFontHeight);
+    return font.GetTextExtent(text).cx;
+}
+
+class LanguageGuard {
+public:
+    LanguageGuard() : m_saved(UiLanguage()) {}
+    ~LanguageGuard() { SetUiLanguage(m_saved); }
+    LanguageGuard(const LanguageGuard&) = delete;
+    LanguageGuard& operator=(const LanguageGuard&) = delete;
+
+private:
+    uint16_t m_saved;
+};
+
 class ViewLayoutTest : public ::testing::Test {
 protected:
     TempDir dir;
 };
+
+TEST_F(ViewLayoutTest, TheSettingsLineWrapsInsteadOfRunningOffTheWindow) {
+    // The four channels of the sample: at 860 pixels the time per division no longer fits on the line.
+    LanguageGuard guard;
+    const wavegen::SavDescription sample = wavegen::SampleSavDescription();
+    for (const uint16_t language : {kEnglish, kChinese}) {
+        SCOPED_TRACE(language);
+        SetUiLanguage(language);
+        Workspace ws;
+        ASSERT_TRUE(ws.analysis.LoadFile(Write(dir, "sample.sav", sample), false));
+        std::vector<const WDChannel*> channels;
+        for (const RenderChannel& trace : ws.View().CurrentFrameRecord()->traces) {
+            channels.push_back(trace.Channel());
+        }
+        ASSERT_GT(ViewTextWidth(SettingsLineText(channels)), wsfix::kWidth);
+        // The last part, "Time/div:   [1.00ms]" (its label from the string table).
+        const int32_t timeWidth = ViewTextWidth(LoadString(188) + "   [1.00ms]");
+
+        // All channels: no read-out, so the time per division goes on below, from the left edge; nothing
+        // reaches the right edge.
+        const gdi::Bitmap& screen = ws.Screen();
+        EXPECT_EQ(CountLit(screen, {wsfix::kWidth - 12, kSettingsTop, wsfix::kWidth, kReadoutTop}), 0);
+        EXPECT_GT(CountLit(screen, {0, kReadoutTop, timeWidth, wsfix::kHeight}), 20);
+        EXPECT_EQ(CountLit(screen, {timeWidth + 1, kReadoutTop, wsfix::kWidth, wsfix::kHeight}), 0);
+        SaveTestPicture(screen, "layout_settings_wrapped_" + std::to_string(language));
+
+        // One channel: its read-out takes the row's left; the time per division ends at the right edge.
+        ws.analysis.SelectChannel(0);
+        ASSERT_TRUE(ws.View().CursorsVisible());
+        EXPECT_GT(CountColour(screen, gdi::Rgb(0, 255, 255), {0, kReadoutTop, 300, wsfix::kHeight}), 20);
+        EXPECT_GT(CountColour(screen, kWhite,
+                              {wsfix::kWidth - timeWidth, kReadoutTop, wsfix::kWidth, wsfix::kHeight}),
+                  20);
+        // White: the settings line's colour, not the read-out's.
+        EXPECT_EQ(
+            CountColour(screen, kWhite, {0, kReadoutTop, wsfix::kWidth - timeWidth - 1, wsfix::kHeight}), 0);
+        SaveTestPicture(screen, "layout_settings_beside_readout_" + std::to_string(language));
+    }
+}
+
+TEST_F(ViewLayoutTest, TheSettingsLineGoesOnBesideTheUnitWhenTheRowsBelowAreFull) {
+    // A narrow window, one channel of the sample shown: the line needs the row of the x unit as well, and
+    // keeps clear of the unit there.
+    constexpr int32_t kNarrow = 600;
+    constexpr int32_t kLow = 400;
+    Workspace ws(kNarrow, kLow);
+    ASSERT_TRUE(ws.analysis.LoadFile(Write(dir, "sample.sav", wavegen::SampleSavDescription()), false));
+    ws.analysis.SelectChannel(0);
+    SaveTestPicture(ws.Screen(), "layout_settings_beside_unit");
+    const gdi::Rect plot = ws.View().PlotRect();
+    const int32_t unitX = (plot.left + plot.right) / 2; // the unit "s" lies within 4 pixels of it
+    const int32_t unitRowTop = kLow - 48;
+    const int32_t unitRowBottom = unitRowTop + 15;
+    EXPECT_GT(CountLit(ws.Screen(), {0, unitRowTop, unitX - 16, unitRowBottom}), 20);
+    EXPECT_GT(CountLit(ws.Screen(), {unitX - 4, unitRowTop, unitX + 5, unitRowBottom}), 0);
+    EXPECT_EQ(CountLit(ws.Screen(), {unitX - 14, unitRowTop, unitX - 5, unitRowBottom}), 0);
+    EXPECT_EQ(CountLit(ws.Screen(), {unitX + 6, unitRowTop, unitX + 15, unitRowBottom}), 0);
+}
 
 TEST_F(ViewLayoutTest, AxisLabelsThatWouldTouchAreLeftOut) {
     // 10 GS/s: the spectrum reaches 5000 MHz, its x labels ("357.14M", "714.29M" …) are wider than a

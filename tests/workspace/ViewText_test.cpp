@@ -83,6 +83,31 @@ TEST(ViewText, SpacedLabelsKeepEveryNthThatDoesNotTouch) {
     }
 }
 
+TEST(ViewText, FlowPiecesFillsLinesInOrder) {
+    // Ten pixels a character.
+    const auto measure = [](const std::string& text) { return int32_t(text.size()) * 10; };
+    const std::vector<TextPiece> pieces{{"", "aaaa"}, {"  ", "bbb"}, {"  ", "cc"}, {"   ", "dddddd"}};
+    struct Case {
+        const char* what;
+        std::vector<int32_t> widths;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"all on the first line", {300, 300}, {"aaaa  bbb  cc   dddddd", ""}},
+        {"a second line, without the separator", {120, 300}, {"aaaa  bbb", "cc   dddddd"}},
+        {"exactly full", {90, 70, 100}, {"aaaa  bbb", "cc", "dddddd"}},
+        {"a line too short for its first piece stays empty",
+         {120, 15, 300},
+         {"aaaa  bbb", "", "cc   dddddd"}},
+        {"a piece wider than every line goes where it is", {30, 20}, {"aaaa", "bbb  cc   dddddd"}},
+        {"the last line takes the rest", {40, 40}, {"aaaa", "bbb  cc   dddddd"}},
+        {"no lines", {}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FlowPieces(pieces, c.widths, measure), c.lines) << c.what;
+    }
+}
+
 WDChannel MakeChannel(int32_t index, uint64_t voltsPerDiv, int32_t probeExponent, bool inverted) {
     WDChannelSetting setting;
     setting.index = index;
@@ -102,6 +127,26 @@ TEST(ViewText, SettingsLineListsEveryChannel) {
     EXPECT_EQ(SettingsLineText({&ch1, &ch2}),
               "Vol/div:    [↓CH1: 1.00V]   [CH2: 500.00mV]      Probe:    [CH1: x10]   [CH2: x1]        "
               "Time/div:   [1.00ms]");
+}
+
+TEST(ViewText, SettingsLinePiecesBreakBetweenBrackets) {
+    const WDChannel ch1 = MakeChannel(0, 1000000, 1, true);
+    const WDChannel ch2 = MakeChannel(1, 500000, 0, false);
+    const std::vector<TextPiece> pieces = SettingsLinePieces({&ch1, &ch2});
+    ASSERT_EQ(pieces.size(), 5u);
+    EXPECT_EQ(pieces[0].separator, "");
+    EXPECT_EQ(pieces[0].text, "Vol/div:    [↓CH1: 1.00V]");
+    EXPECT_EQ(pieces[1].separator, "   ");
+    EXPECT_EQ(pieces[1].text, "[CH2: 500.00mV]");
+    EXPECT_EQ(pieces[2].separator, std::string(6, ' '));
+    EXPECT_EQ(pieces[2].text, "Probe:    [CH1: x10]");
+    EXPECT_EQ(pieces[3].text, "[CH2: x1]");
+    EXPECT_EQ(pieces[4].separator, std::string(8, ' '));
+    EXPECT_EQ(pieces[4].text, "Time/div:   [1.00ms]");
+    EXPECT_EQ(JoinPieces(pieces), SettingsLineText({&ch1, &ch2}));
+    // Without channels only the labels stay.
+    EXPECT_EQ(SettingsLineText({}),
+              "Vol/div: " + std::string(6, ' ') + "Probe: " + std::string(8, ' ') + "Time/div:");
 }
 
 TEST(ViewText, CursorReadoutPrintsDifferencesWithoutSign) {
