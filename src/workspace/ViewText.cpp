@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -36,6 +37,20 @@ gdi::Rect LegendBoxRect(int32_t i, int32_t n, const gdi::Rect& plot, const gdi::
     const int32_t left = plot.right - 40 - 55 * n + 55 * (i + 1);
     const int32_t top = client.top + 15;
     return {left, top, left + 40, top + 20};
+}
+
+gdi::Rect LegendBoxRect(int32_t i, int32_t n, const gdi::Rect& plot, const gdi::Rect& client,
+                        int32_t leftLimit) {
+    // Boxes 40 wide, 55 apart: c of them need 55 c - 15 pixels.
+    const int64_t room = int64_t(plot.right) - leftLimit + 15;
+    const int32_t perRow = int32_t(std::clamp<int64_t>(room / 55, 1, std::numeric_limits<int32_t>::max()));
+    if (n <= perRow) {
+        return LegendBoxRect(i, n, plot, client);
+    }
+    const int32_t row = i / perRow;
+    const int32_t inRow = std::min(perRow, n - row * perRow);
+    const gdi::Rect box = LegendBoxRect(i % perRow, inRow, plot, client);
+    return box.Offset(0, row * kLegendRowPitch);
 }
 
 std::vector<bool> SpacedLabels(const std::vector<Extent>& extents, int32_t gap) {
@@ -148,6 +163,32 @@ std::vector<TextPiece> SettingsLinePieces(const std::vector<const WDChannel*>& c
 
 std::string SettingsLineText(const std::vector<const WDChannel*>& channels) {
     return JoinPieces(SettingsLinePieces(channels));
+}
+
+gdi::Point PlaceClear(const gdi::Size& size, gdi::Point preferred, gdi::Point fallback,
+                      const std::vector<gdi::Rect>& occupied) {
+    const auto overlapped = [&](gdi::Point at) -> const gdi::Rect* {
+        const gdi::Rect box{at.x, at.y, at.x + size.cx, at.y + size.cy};
+        for (const gdi::Rect& rect : occupied) {
+            if (!gdi::Rect::Intersect(box, rect).IsEmpty()) {
+                return &rect;
+            }
+        }
+        return nullptr;
+    };
+    if (overlapped(preferred) == nullptr) {
+        return preferred;
+    }
+    gdi::Point at = fallback;
+    // Each step moves below one rectangle, so this ends after at most as many steps as there are rectangles.
+    for (size_t step = 0; step <= occupied.size(); ++step) {
+        const gdi::Rect* rect = overlapped(at);
+        if (rect == nullptr) {
+            break;
+        }
+        at.y = rect->bottom;
+    }
+    return at;
 }
 
 std::string CursorReadoutText(const std::string& name, const ScaledValue& x1, const ScaledValue& y1,

@@ -31,6 +31,13 @@ std::string UnitPrefixOf(const std::string& unit, const std::string& base);
 // apart, 15 pixels below the client area's top.
 gdi::Rect LegendBoxRect(int32_t i, int32_t n, const gdi::Rect& plot, const gdi::Rect& client);
 
+// The same boxes kept right of `leftLimit`: while all n fit, exactly where the one-row legend puts them;
+// otherwise they wrap onto rows below the first (kLegendRowPitch apart), each row holding as many boxes as
+// fit (at least one) and ending at the plot's right edge, in channel order.
+constexpr int32_t kLegendRowPitch = 35;
+gdi::Rect LegendBoxRect(int32_t i, int32_t n, const gdi::Rect& plot, const gdi::Rect& client,
+                        int32_t leftLimit);
+
 // A text's extent along one axis of the window: [begin, end) in pixels.
 struct Extent {
     int32_t begin = 0;
@@ -67,6 +74,11 @@ std::string SettingsLineText(const std::vector<const WDChannel*>& channels);
 // The same line in pieces where it may wrap: each part's label with its first bracket, then every further
 // bracket. JoinPieces gives SettingsLineText.
 std::vector<TextPiece> SettingsLinePieces(const std::vector<const WDChannel*>& channels);
+
+// Where a text of `size` goes that belongs at `preferred` unless it would overlap one of `occupied`: there,
+// or else at `fallback` moved down below every occupied rectangle it would overlap.
+gdi::Point PlaceClear(const gdi::Size& size, gdi::Point preferred, gdi::Point fallback,
+                      const std::vector<gdi::Rect>& occupied);
 
 // The cursor read-out: "name:   x1(..), y1(..)     x2(..), y2(..)     Δx(..), Δy(..)" with the values
 // already scaled; the differences are printed without their sign.

@@ -236,9 +236,10 @@ private:
     void DrawZeroTick(gdi::DC& dc, const RenderChannel& trace);
     void DrawLevelMarker(gdi::DC& dc, const RenderChannel& trace);
     void EraseMargins();
-    void DrawLegend();
-    // A single line of text with its bottom-left corner at the plot's top-left corner.
-    void DrawAbovePlot(gdi::DC& dc, const std::string& text, gdi::ColorRef colour);
+    // The legend boxes right of `leftLimit`; the boxes with their names are added to `occupied`.
+    void DrawLegend(int32_t leftLimit, std::vector<gdi::Rect>& occupied);
+    // A single line of text with its bottom-left corner at (left, the plot's top).
+    void DrawAbovePlot(gdi::DC& dc, const std::string& text, int32_t left, gdi::ColorRef colour);
     void DrawAxisLabels(gdi::DC& dc);
     // Where the x unit is drawn.
     gdi::Rect XUnitRect(gdi::DC& dc) const;
@@ -246,7 +247,8 @@ private:
     std::string CursorReadoutLine() const;
     void DrawCursorReadout(gdi::DC& dc);
     void DrawSettingsLine(gdi::DC& dc);
-    void DrawStatusText(gdi::DC& dc);
+    // The status text, clear of the texts in `occupied`.
+    void DrawStatusText(gdi::DC& dc, const std::vector<gdi::Rect>& occupied);
 
     std::string m_caption;
     std::string m_filterCaption;

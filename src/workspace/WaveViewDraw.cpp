@@ -49,6 +49,10 @@ constexpr int32_t kTextGap = 12;
 constexpr int32_t kSettingsRow = 32;
 constexpr int32_t kReadoutRow = 16;
 constexpr int32_t kUnitRow = 48;
+// The legend's channel names stand this far above their boxes.
+constexpr int32_t kLegendNameRise = 11;
+// The status text's place below the captions, from the plot's top-left corner: clear of the frame's ticks.
+constexpr int32_t kStatusInset = 7;
 
 } // namespace
 
@@ -62,13 +66,31 @@ void WaveView::Redraw() {
         DrawTraces(dc);
     }
     EraseMargins();
-    DrawLegend();
+    // The frame counter and the captions share the place above the plot's left corner: one after the other
+    // on that line. The legend keeps to their right, and the status text clear of both.
+    std::vector<std::string> above;
     if (m_mode == kModeReplay) {
-        DrawAbovePlot(dc, StringPrintf("%u/%u", m_frameIndex + 1u, FrameCount()), kGreen);
+        above.push_back(StringPrintf("%u/%u", m_frameIndex + 1u, FrameCount()));
     }
-    DrawAbovePlot(dc, m_caption, kGreen);
+    above.push_back(m_caption);
     if (m_showFiltered) {
-        DrawAbovePlot(dc, m_filterCaption, kGreen);
+        above.push_back(m_filterCaption);
+    }
+    std::vector<gdi::Rect> occupied;
+    int32_t x = m_plotRect.left;
+    for (const std::string& text : above) {
+        if (!text.empty()) {
+            const gdi::Size size = dc.GetTextExtent(text);
+            occupied.push_back({x, m_plotRect.top - size.cy, x + size.cx, m_plotRect.top});
+            x += size.cx + kTextGap;
+        }
+    }
+    const int32_t legendLeft = occupied.empty() ? m_plotRect.left : std::max(m_plotRect.left, x);
+    DrawLegend(legendLeft, occupied);
+    for (size_t k = 0, placed = 0; k < above.size(); ++k) {
+        if (!above[k].empty()) {
+            DrawAbovePlot(dc, above[k], occupied[placed++].left, kGreen);
+        }
     }
     if (!m_displayed.empty()) {
         if (m_mode != kModeReplay) {
@@ -82,7 +104,7 @@ void WaveView::Redraw() {
         }
         DrawSettingsLine(dc);
     }
-    DrawStatusText(dc);
+    DrawStatusText(dc, occupied);
 }
 
 void WaveView::DrawGrid(gdi::DC& dc) {
@@ -193,12 +215,20 @@ void WaveView::EraseMargins() {
     m_surface->Erase(margins.Bottom(), false);
 }
 
-void WaveView::DrawLegend() {
+void WaveView::DrawLegend(int32_t leftLimit, std::vector<gdi::Rect>& occupied) {
     const int32_t n = static_cast<int32_t>(m_displayed.size());
     for (int32_t i = 0; i < n; ++i) {
         const RenderChannel& trace = *m_displayed[size_t(i)];
         const std::string name = trace.Channel() != nullptr ? trace.Channel()->Name() : std::string();
-        DrawLabelBox(LegendBoxRect(i, n, m_plotRect, m_clientRect), trace.TraceColour(), name);
+        const gdi::Rect box = LegendBoxRect(i, n, m_plotRect, m_clientRect, leftLimit);
+        DrawLabelBox(box, trace.TraceColour(), name);
+        int32_t nameWidth = 0;
+        if (m_context != nullptr) {
+            gdi::ScopedSelect<gdi::Font> font(*m_context, LegendFont());
+            nameWidth = m_context->GetTextExtent(name).cx;
+        }
+        occupied.push_back(
+            {box.left, box.top - kLegendNameRise, std::max(box.right, box.left + nameWidth), box.bottom});
     }
 }
 
@@ -220,13 +250,13 @@ void WaveView::DrawLabelBox(const gdi::Rect& rect, gdi::ColorRef colour, const s
     dc.SetTextColor(previous);
 }
 
-void WaveView::DrawAbovePlot(gdi::DC& dc, const std::string& text, gdi::ColorRef colour) {
+void WaveView::DrawAbovePlot(gdi::DC& dc, const std::string& text, int32_t left, gdi::ColorRef colour) {
     if (text.empty()) {
         return;
     }
     dc.SetTextColor(colour);
     const gdi::Size size = dc.GetTextExtent(text);
-    dc.TextOut(m_plotRect.left, m_plotRect.top - size.cy, text);
+    dc.TextOut(left, m_plotRect.top - size.cy, text);
 }
 
 std::vector<std::string> WaveView::XAxisLabels() const {
@@ -414,10 +444,14 @@ void WaveView::DrawSettingsLine(gdi::DC& dc) {
     }
 }
 
-void WaveView::DrawStatusText(gdi::DC& dc) {
+void WaveView::DrawStatusText(gdi::DC& dc, const std::vector<gdi::Rect>& occupied) {
     if (m_statusText.empty()) {
         return;
     }
     dc.SetTextColor(kRed);
-    dc.TextOut(m_clientRect.left, m_clientRect.top, m_statusText);
+    // At the client's top-left corner, unless a caption or the legend is there: then below them.
+    const gdi::Point at =
+        PlaceClear(dc.GetTextExtent(m_statusText), m_clientRect.TopLeft(),
+                   {m_plotRect.left + kStatusInset, m_plotRect.top + kStatusInset}, occupied);
+    dc.TextOut(at.x, at.y, m_statusText);
 }

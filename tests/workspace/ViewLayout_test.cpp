@@ -166,4 +166,64 @@ TEST_F(ViewLayoutTest, AxisLabelsThatWouldTouchAreLeftOut) {
     EXPECT_GT(CountLit(small.Screen(), {30, rows[2] - 3, left - 5, rows[2] + 3}), 0);
 }
 
+TEST_F(ViewLayoutTest, TheStatusTextMovesBelowTheSpectrumCaption) {
+    Workspace ws;
+    ASSERT_TRUE(
+        ws.analysis.LoadFile(Write(dir, "sine.sav", OneFrame({Channel(0, Sine(700, 20, 40))})), false));
+    ws.analysis.ComputeSpectrum(2);
+    WaveView& view = ws.View();
+    ASSERT_EQ(view.Caption(), "Rectangle");
+    view.SetZoomAxis(WaveView::kZoomX);
+    ws.Drag(300, 200, 302, 200);
+    ASSERT_EQ(view.StatusText(), "Zoom in to the limit!");
+    SaveTestPicture(ws.Screen(), "layout_status_below_caption");
+    // Not at the client's corner, where the caption is, but in the plot's top-left corner.
+    const gdi::Rect plot = view.PlotRect();
+    EXPECT_EQ(CountColour(ws.Screen(), kRed, {0, 0, plot.left + 200, plot.top}), 0);
+    EXPECT_GT(CountColour(ws.Screen(), kRed, {plot.left, plot.top, plot.left + 200, plot.top + 30}), 20);
+    // The caption itself stays where it was.
+    EXPECT_GT(CountLit(ws.Screen(), {plot.left, 0, plot.left + 80, plot.top}), 20);
+}
+
+TEST_F(ViewLayoutTest, TheFilterCaptionFollowsTheFrameCounter) {
+    Workspace ws;
+    ASSERT_TRUE(ws.analysis.LoadFile(Write(dir, "three.rec", wsfix::Recording(3)), true));
+    ws.analysis.ApplyFilter(WaveformAnalysis::kLowPass, 50.0f, 0.0f, FilterCutoff{1.0, 16, "kHz"},
+                            FilterCutoff{});
+    ASSERT_FALSE(ws.View().FilterCaption().empty());
+    SaveTestPicture(ws.Screen(), "layout_counter_and_filter_caption");
+    const int32_t left = ws.View().PlotRect().left;
+    const int32_t counterRight = left + ViewTextWidth("1/3");
+    const int32_t top = ws.View().PlotRect().top;
+    EXPECT_GT(CountLit(ws.Screen(), {left, 0, counterRight, top}), 5);
+    EXPECT_EQ(CountLit(ws.Screen(), {counterRight + 1, 0, counterRight + 11, top}), 0);
+    EXPECT_GT(CountLit(ws.Screen(), {counterRight + 12, 0, counterRight + 60, top}), 20);
+}
+
+TEST_F(ViewLayoutTest, ALegendOfManyChannelsWrapsWithinTheWindow) {
+    // 16 channels: 14 boxes fit between the plot's edges, the last two go on a second row.
+    std::vector<wavegen::SavChannel> channels;
+    for (uint8_t k = 0; k < 16; ++k) {
+        channels.push_back(Channel(k, Sine(700, 1 + k, 5 + 4 * k)));
+    }
+    Workspace ws;
+    ASSERT_TRUE(ws.analysis.LoadFile(Write(dir, "many.sav", OneFrame(channels)), false));
+    SaveTestPicture(ws.Screen(), "layout_legend_of_16");
+    const WaveView& view = ws.View();
+    ASSERT_EQ(view.DisplayedTraces().size(), 16u);
+    const gdi::Rect plot = view.PlotRect();
+    for (int32_t i = 0; i < 16; ++i) {
+        // 14 boxes 55 pixels apart ending at the plot's right edge, then a row of two 35 pixels lower.
+        const gdi::Rect box =
+            i < 14 ? gdi::Rect{plot.right - 40 - 55 * (13 - i), 15, plot.right - 55 * (13 - i), 35}
+                   : gdi::Rect{plot.right - 40 - 55 * (15 - i), 50, plot.right - 55 * (15 - i), 70};
+        SCOPED_TRACE(i);
+        ASSERT_GE(box.left, plot.left);
+        // Its frame and the line in the trace's colour.
+        EXPECT_EQ(ws.Screen().GetPixel(box.left, box.top), kWhite);
+        EXPECT_EQ(ws.Screen().GetPixel(box.left + 20, (box.top + box.bottom) / 2),
+                  view.DisplayedTraces()[size_t(i)]->TraceColour());
+    }
+}
+
 } // namespace

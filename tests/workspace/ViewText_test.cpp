@@ -56,6 +56,38 @@ TEST(ViewText, LegendBoxesEndAtThePlotsRightEdge) {
     EXPECT_EQ(LegendBoxRect(0, 1, plot, client), (gdi::Rect{780, 15, 820, 35}));
 }
 
+TEST(ViewText, LegendBoxesWrapOntoRowsRightOfTheLimit) {
+    const gdi::Rect plot{60, 20, 820, 420};
+    const gdi::Rect client{0, 0, 860, 500};
+    struct Case {
+        int32_t i;
+        int32_t n;
+        int32_t leftLimit;
+        gdi::Rect box;
+    };
+    const Case cases[] = {
+        // While all fit: the one-row legend, unchanged.
+        {0, 3, 60, {670, 15, 710, 35}},
+        {13, 14, 60, {780, 15, 820, 35}},
+        {0, 14, 60, {65, 15, 105, 35}},
+        // 16 boxes: 14 on the first row, the last two on a second row 35 pixels lower, ending at the edge.
+        {0, 16, 60, {65, 15, 105, 35}},
+        {13, 16, 60, {780, 15, 820, 35}},
+        {14, 16, 60, {725, 50, 765, 70}},
+        {15, 16, 60, {780, 50, 820, 70}},
+        // A caption up to x = 400 leaves room for 7 boxes a row.
+        {0, 9, 400, {450, 15, 490, 35}},
+        {6, 9, 400, {780, 15, 820, 35}},
+        {7, 9, 400, {725, 50, 765, 70}},
+        {8, 9, 400, {780, 50, 820, 70}},
+        // No room at all: one box a row.
+        {2, 3, 819, {780, 85, 820, 105}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LegendBoxRect(c.i, c.n, plot, client, c.leftLimit), c.box) << c.i << " of " << c.n;
+    }
+}
+
 TEST(ViewText, SpacedLabelsKeepEveryNthThatDoesNotTouch) {
     struct Case {
         const char* what;
@@ -105,6 +137,27 @@ TEST(ViewText, FlowPiecesFillsLinesInOrder) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FlowPieces(pieces, c.widths, measure), c.lines) << c.what;
+    }
+}
+
+TEST(ViewText, PlaceClearMovesBelowWhatItWouldCover) {
+    const gdi::Size size{100, 15};
+    const gdi::Point corner{0, 0};
+    const gdi::Point fallback{67, 27};
+    struct Case {
+        const char* what;
+        std::vector<gdi::Rect> occupied;
+        gdi::Point at;
+    };
+    const Case cases[] = {
+        {"nothing there", {}, corner},
+        {"clear of a caption to the right", {{100, 3, 180, 20}}, corner},
+        {"over a caption", {{60, 3, 140, 20}}, fallback},
+        {"the fallback under a legend row", {{60, 3, 140, 20}, {65, 4, 105, 35}}, {67, 35}},
+        {"and under the next one", {{60, 3, 140, 20}, {65, 4, 105, 35}, {65, 39, 105, 70}}, {67, 70}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlaceClear(size, corner, fallback, c.occupied), c.at) << c.what;
     }
 }
 
