@@ -7,6 +7,7 @@
 #include "render/PageSpaceRect.h"
 #include "render/PixelMath.h"
 #include "render/WndDrawMemoryDC.h"
+#include "workspace/TraceColours.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,25 +31,6 @@ constexpr int32_t kGridFullStyle = 7;
 constexpr int32_t kMaxDivisions = 100;
 constexpr int32_t kDefaultColumns = 14;
 constexpr int32_t kDefaultRows = 8;
-
-gdi::ColorRef TraceColourOf(int32_t channelIndex) {
-    switch (channelIndex) {
-    case 0:
-        return gdi::Rgb(0, 255, 255);
-    case 1:
-        return gdi::Rgb(255, 255, 0);
-    case 2:
-        return gdi::Rgb(0, 128, 0);
-    case 3:
-        return gdi::Rgb(128, 0, 128);
-    case 4:
-        return gdi::Rgb(255, 160, 122);
-    case 5:
-        return gdi::Rgb(135, 206, 250);
-    default:
-        return gdi::Rgb(144, 238, 144);
-    }
-}
 
 void SetTraceColour(RenderChannel& trace, gdi::ColorRef colour) {
     trace.SetTraceStyle(tb::kTraceLines, gdi::RedOf(colour), gdi::GreenOf(colour), gdi::BlueOf(colour));
@@ -269,7 +251,7 @@ void WaveView::Rebuild(bool useScaleRatio) {
             RenderChannel trace;
             trace.Bind(&channel, m_mode, useScaleRatio ? channel.ScaleRatio() : 1.0f, m_kind);
             OnTraceValues(trace.Values());
-            SetTraceColour(trace, TraceColourOf(channel.Index()));
+            SetTraceColour(trace, ChannelTraceColour(channel.Index()));
             trace.AttachPlot(m_rows, m_columns, m_plotRect, m_surface);
             record.traces.push_back(std::move(trace));
         }

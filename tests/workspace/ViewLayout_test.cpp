@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,12 @@ TEST_F(ViewLayoutTest, ALegendOfManyChannelsWrapsWithinTheWindow) {
         EXPECT_EQ(ws.Screen().GetPixel(box.left + 20, (box.top + box.bottom) / 2),
                   view.DisplayedTraces()[size_t(i)]->TraceColour());
     }
+    // Each channel in a colour of its own.
+    std::set<gdi::ColorRef> colours;
+    for (const RenderChannel* trace : view.DisplayedTraces()) {
+        colours.insert(trace->TraceColour());
+    }
+    EXPECT_EQ(colours.size(), 16u);
 }
 
 } // namespace
