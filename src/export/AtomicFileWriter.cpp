@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 void AtomicFileWriter::Fail(FileOperation operation, int error) {
     if (!m_failed) {
@@ -28,6 +29,34 @@ bool AtomicFileWriter::Open(const std::string& targetPath) {
     return true;
 }
 
+bool AtomicFileWriter::OpenStream(int fd, const std::string& name) {
+    m_targetPath = name;
+    if (fd < 0) {
+        Fail(FileOperation::Open, EBADF);
+        return false;
+    }
+    m_streamFd = fd;
+    m_data = std::make_unique<char[]>(kChunkSize + kMaxReserve);
+    m_used = 0;
+    return true;
+}
+
+bool AtomicFileWriter::WriteStream(const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(m_streamFd, data, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            Fail(FileOperation::Write, written < 0 ? errno : EIO);
+            return false;
+        }
+        data += written;
+        size -= size_t(written);
+    }
+    return true;
+}
+
 bool AtomicFileWriter::WriteBuffer() {
     if (m_failed) {
         return false;
@@ -36,7 +65,11 @@ bool AtomicFileWriter::WriteBuffer() {
         Fail(FileOperation::Write, EBADF);
         return false;
     }
-    if (!m_file.Write(m_data.get(), m_used)) {
+    if (m_streamFd >= 0) {
+        if (!WriteStream(m_data.get(), m_used)) {
+            return false;
+        }
+    } else if (!m_file.Write(m_data.get(), m_used)) {
         FileFailed();
         return false;
     }
@@ -78,6 +111,10 @@ bool AtomicFileWriter::Commit() {
         return false;
     }
     m_data.reset();
+    if (m_streamFd >= 0) {
+        m_committedStream = m_targetPath;
+        return true;
+    }
     if (!m_file.Commit()) {
         FileFailed();
         return false;

@@ -33,6 +33,9 @@ public:
 
     // Creates the temporary file beside `targetPath`. False (reported) when that is impossible.
     bool Open(const std::string& targetPath);
+    // Writes to an open descriptor instead (standard output, a pipe), named `name` in messages: the text goes
+    // out chunk by chunk as it is written, and Commit only sends the rest. The descriptor stays open.
+    bool OpenStream(int fd, const std::string& name);
 
     // Room for `size` (at most kMaxReserve) more bytes of text: the caller writes into it and hands the end
     // of what it wrote to Advance. A full chunk is written out first. Null after any failure.
@@ -46,12 +49,15 @@ public:
     // failure; nothing is left behind then.
     bool Commit();
 
-    // The name the file received; empty until Commit succeeded.
-    const std::string& CommittedPath() const { return m_file.CommittedPath(); }
+    // The name the file received (a stream's name); empty until Commit succeeded.
+    const std::string& CommittedPath() const {
+        return m_streamFd >= 0 ? m_committedStream : m_file.CommittedPath();
+    }
     bool Failed() const { return m_failed; }
 
 private:
     bool WriteBuffer();
+    bool WriteStream(const char* data, size_t size);
     void Fail(FileOperation operation, int error);
     // Reports the file's own failure.
     void FileFailed();
@@ -61,5 +67,7 @@ private:
     std::string m_targetPath;
     std::unique_ptr<char[]> m_data; // kChunkSize + kMaxReserve bytes once open
     size_t m_used = 0;
+    int m_streamFd = -1;           // OpenStream's descriptor, not owned
+    std::string m_committedStream; // the stream's name once Commit succeeded
     bool m_failed = false;
 };

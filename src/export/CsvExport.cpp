@@ -23,6 +23,12 @@ bool IsImageDocument(const WDDocument& document) {
     return document.info.dataKind == kScreenImageKind;
 }
 
+// Opens the writer on the request's file, or on its descriptor when it names one.
+bool OpenWriter(AtomicFileWriter& writer, const CsvExportRequest& request) {
+    return request.streamFd >= 0 ? writer.OpenStream(request.streamFd, request.path)
+                                 : writer.Open(request.path);
+}
+
 ExportResult Failed(ExportFailure failure, int64_t frame = -1) {
     ExportResult result;
     result.failure = failure;
@@ -133,7 +139,7 @@ ExportResult WriteSampleFrame(const std::vector<SampleColumn>& columns, const Cs
         return Failed(ExportFailure::NoSamples);
     }
     AtomicFileWriter writer(messages);
-    if (!writer.Open(request.path)) {
+    if (!OpenWriter(writer, request)) {
         return Failed(ExportFailure::File);
     }
     ExportResult result;
@@ -216,7 +222,7 @@ ExportResult ExportImageFrame(const WDDocument& document, const WDFrame& frame,
         return scaled;
     }
     AtomicFileWriter writer(messages);
-    if (!writer.Open(request.path)) {
+    if (!OpenWriter(writer, request)) {
         return Failed(ExportFailure::File);
     }
     ExportResult result;
@@ -271,7 +277,7 @@ ExportResult ExportAllImageFrames(const WDDocument& document, const CsvExportReq
             return scaled;
         }
         if (!opened) {
-            if (!writer.Open(request.path)) {
+            if (!OpenWriter(writer, request)) {
                 return Failed(ExportFailure::File);
             }
             opened = true;
@@ -327,7 +333,7 @@ ExportResult ExportAllSampleFrames(const WDDocument& document, bool replay, cons
         }
     }
     AtomicFileWriter writer(messages);
-    if (!writer.Open(request.path)) {
+    if (!OpenWriter(writer, request)) {
         return Failed(ExportFailure::File);
     }
     {

@@ -10,6 +10,7 @@
 // Export click, and by the command-line tool from its options.
 struct CsvExportRequest {
     std::string path;           // the file to create; an existing file is never replaced (see result)
+    int streamFd = -1;          // when set, the CSV goes to this open descriptor instead (`path` names it)
     std::set<int32_t> channels; // zero-based channel indices to export
     bool exportTime = false;    // a time column (microseconds) before each value column
     bool timeZeroMiddle = true; // times count from the middle of the record (only with exportTime)

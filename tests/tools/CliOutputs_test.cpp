@@ -171,6 +171,30 @@ TEST_F(CliOutputsTest, DashIsStandardOutput) {
     EXPECT_EQ(Names(m_dir.Path()), std::set<std::string>{"a.sav"});
 }
 
+// Standard output is written as the text is made, never staged in a file: a reader that stops early (a
+// pipe to head) leaves no file anywhere, neither beside the input nor in the temporary folder.
+TEST_F(CliOutputsTest, DashStreamsWithoutAFileOnTheWay) {
+    // 200,000 samples: far more text than a pipe holds, so the reader's early stop reaches the writer.
+    wavegen::SavChannel channel;
+    channel.codes.assign(200000, 153);
+    wavegen::SavFrame frame;
+    frame.channels = {channel};
+    wavegen::SavDescription file;
+    file.frames = {frame};
+    ASSERT_TRUE(WriteBytes(m_dir.File("a.sav"), wavegen::SavBytes(file)));
+    TempDir temporary;
+    for (const char* command :
+         {"export a.sav -o - --time", "export a.sav -o - --all-frames", "render a.sav -o -"}) {
+        SCOPED_TRACE(command);
+        const RunResult run =
+            RunCommand("cd " + Quote(m_dir.Path()) + " && TMPDIR=" + Quote(temporary.Path()) + " " +
+                       Quote(CliPath()) + " " + command + " | head -c 4");
+        EXPECT_EQ(run.out.size(), 4u);
+        EXPECT_TRUE(Names(temporary.Path()).empty());
+        EXPECT_EQ(Names(m_dir.Path()), std::set<std::string>{"a.sav"});
+    }
+}
+
 TEST_F(CliOutputsTest, AnUnknownLanguageIsWarnedOf) {
     const std::string sav = Write("a.sav");
     const struct {

@@ -14,10 +14,10 @@
 #include <CLI/CLI.hpp>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -48,6 +48,9 @@ CsvExportRequest MakeRequest(const std::string& target, const ExportOptions& opt
                              const std::vector<int>& channels) {
     CsvExportRequest request;
     request.path = target;
+    if (IsStandardOutput(target)) {
+        request.streamFd = STDOUT_FILENO;
+    }
     request.exportTime = options.time;
     request.timeZeroMiddle = options.timeZeroMiddle;
     request.numbers = ProcessNumberFormat();
@@ -179,15 +182,9 @@ int RunExport(ExportOptions& options, std::ostream& out, std::ostream& err) {
     SetPortugueseMode(mode);
     ApplyNumberFormat(mode);
 
-    // Standard output gets one whole CSV or nothing: it is written as a file first.
-    std::optional<StagingFolder> staging;
-    if (toStandardOutput && !staging.emplace().Ready(error)) {
-        err << "export: -o -: " << error << "\n";
-        return 1;
-    }
     int status = 0;
     for (const std::string& path : options.paths) {
-        const std::string target = toStandardOutput ? staging->File("export.csv")
+        const std::string target = toStandardOutput ? std::string("-")
                                    : toFolder
                                        ? PathInFolder(options.output, ExportFileName(CurrentLocalTime()))
                                        : options.output;
@@ -207,10 +204,6 @@ int RunExport(ExportOptions& options, std::ostream& out, std::ostream& err) {
             continue;
         }
         if (toStandardOutput) {
-            if (!CopyFileTo(result.path, out, error)) {
-                err << "export: -o -: " << error << "\n";
-                status = 1;
-            }
             continue;
         }
         out << PrintablePath(result.path) << "\n";

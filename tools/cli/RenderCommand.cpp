@@ -9,6 +9,7 @@
 #include "appcore/AnalysisSettings.h"
 #include "dsp/ALG.h"
 #include "dsp/DspSampling.h"
+#include "platform/PngWriter.h"
 #include "platform/StringPrintf.h"
 #include "platform/StringTable.h"
 #include "units/UnitRegistry.h"
@@ -16,8 +17,10 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <ostream>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -396,12 +399,17 @@ int RunRender(RenderOptions& options, std::ostream& out, std::ostream& err) {
         }
         return 0;
     }
-    // Standard output gets the whole picture or nothing: it is written as a file first.
-    const StagingFolder staging;
-    const std::string picture = staging.File("picture.png");
-    if (!staging.Ready(error) || !WritePictureFile(session.Window().Screen(), picture, error) ||
-        !CopyFileTo(picture, out, error)) {
-        err << "-: cannot write the picture: " << error << "\n";
+    // Standard output gets the whole picture or nothing: it is encoded in memory first.
+    std::vector<uint8_t> png;
+    const gdi::PngResult encoded = gdi::EncodePng(session.Window().Screen(), png);
+    if (!encoded) {
+        err << "-: cannot write the picture: " << encoded.error << "\n";
+        return 1;
+    }
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    out.flush();
+    if (!out) {
+        err << "-: cannot write the picture: standard output takes no more\n";
         return 1;
     }
     return 0;
