@@ -324,18 +324,60 @@ TEST_F(RECParseTest, NoFramesKeepsTheDefaultsApartFromTheFileType) {
 }
 
 TEST_F(RECParseTest, EveryPrefixOfAFileOpensWithoutHarm) {
-    // Cut the file at every length: each prefix opens with a result and builds whatever it accepted.
+    // Cut the file at every length. Its layout: the 60-byte file header (frame count at 45), then per frame
+    // a 64-byte header (channel count at 37) and per channel a 62-byte record (code count at 47) followed by
+    // its codes. Missing bytes read as 0: a count cut off reads 0, and a frame header cut off announces no
+    // channels (a DataError); a code block the file does not hold is a DataError too. So every cut before
+    // the last frame's channels fails, and a cut inside one of its records before the count leaves that
+    // channel, and those after it, without codes.
     const std::string good = wavegen::SavBytes(TwoFrameFile());
-    for (size_t length = 0; length <= good.size(); ++length) {
-        const WFileResult result = OpenBytes(good.substr(0, length), "cut.sav");
-        ASSERT_TRUE(result == WFileResult::Ok || result == WFileResult::DataError ||
-                    result == WFileResult::WrongFormat)
-            << length;
-        if (result == WFileResult::Ok) {
+    // Frame 0 from 60: header to 124, CH1 record to 186 and its 4 codes to 194, CH2 record to 256 and its 3
+    // codes to 262; frame 1 from 262: header to 326, CH1 to 388 + 8, CH2 to 458 + 6.
+    ASSERT_EQ(good.size(), 464u);
+    const std::vector<int16_t> frame1Ch1 = {201, -3, 17, 41};
+    const struct {
+        size_t first, last; // lengths, both included
+        WFileResult result;
+        size_t frame1Ch1Codes, frame1Ch2Codes; // for Ok
+        const char* why;
+    } cases[] = {
+        {0, 1, WFileResult::WrongFormat, 0, 0, "no whole magic number"},
+        {2, 45, WFileResult::DataError, 0, 0, "the frame count reads 0"},
+        {46, 97, WFileResult::DataError, 0, 0, "frame 0's channel count reads 0"},
+        {98, 171, WFileResult::DataError, 0, 0,
+         "frame 0's CH1 has no count, so frame 1 announces no channels"},
+        {172, 193, WFileResult::DataError, 0, 0, "frame 0's CH1 codes are cut"},
+        {194, 241, WFileResult::DataError, 0, 0, "frame 0's CH2 has no count, frame 1 no channels"},
+        {242, 261, WFileResult::DataError, 0, 0, "frame 0's CH2 codes are cut"},
+        {262, 299, WFileResult::DataError, 0, 0, "frame 1's channel count reads 0"},
+        {300, 373, WFileResult::Ok, 0, 0, "frame 1's records end before their counts"},
+        {374, 395, WFileResult::DataError, 0, 0, "frame 1's CH1 codes are cut"},
+        {396, 443, WFileResult::Ok, 4, 0, "frame 1's CH2 record ends before its count"},
+        {444, 463, WFileResult::DataError, 0, 0, "frame 1's CH2 codes are cut"},
+        {464, 464, WFileResult::Ok, 4, 3, "the whole file"},
+    };
+    size_t next = 0;
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.first, next) << "the table covers every length once";
+        next = c.last + 1;
+        for (size_t length = c.first; length <= c.last; ++length) {
+            SCOPED_TRACE(testing::Message() << length << " bytes: " << c.why);
+            ASSERT_EQ(OpenBytes(good.substr(0, length), "cut.sav"), c.result);
+            EXPECT_TRUE(m_messages.Empty());
+            if (c.result != WFileResult::Ok) {
+                continue;
+            }
             const WDDocument doc = Build(WDSampleStorage::Borrow);
-            EXPECT_EQ(doc.frames.size(), 2u);
+            ASSERT_EQ(doc.frames.size(), 2u);
+            ASSERT_EQ(doc.frames[1].channels.size(), 2u);
+            EXPECT_EQ(CodesOf(doc.frames[0].channels[0]), (std::vector<int16_t>{201, -3, 17, 40}));
+            EXPECT_EQ(CodesOf(doc.frames[0].channels[1]), (std::vector<int16_t>{5, 6, 7}));
+            EXPECT_EQ(CodesOf(doc.frames[1].channels[0]),
+                      std::vector<int16_t>(frame1Ch1.begin(), frame1Ch1.begin() + long(c.frame1Ch1Codes)));
+            EXPECT_EQ(doc.frames[1].channels[1].SampleCount(), c.frame1Ch2Codes);
         }
     }
+    EXPECT_EQ(next, good.size() + 1);
 }
 
 TEST_F(RECParseTest, DamagedBytesNeverHarmTheParser) {
