@@ -84,9 +84,34 @@ double ExpectedGain(double w, double wc, bool lowPass) {
 }
 
 TEST(FilterTest, DesignResponseIsMinusThreeDecibelsAtTheCutoff) {
+    // The model the other cases use gives 1 / sqrt 2 at the cut-off ...
     for (const double wc : {0.001, 0.1, 0.5, 0.9}) {
         EXPECT_NEAR(ExpectedGain(wc, wc, true), 1.0 / std::sqrt(2.0), 1e-12);
         EXPECT_NEAR(ExpectedGain(wc, wc, false), 1.0 / std::sqrt(2.0), 1e-12);
+    }
+    // ... and so does the filter itself: a 10000-code sine at the cut-off comes out with 1 / sqrt 2 of its
+    // amplitude, whatever the model says. At least 20 periods, fitted over the middle half, away from the
+    // ends; rounding to codes keeps the fit within about 2e-5.
+    constexpr double kAmplitude = 10000.0;
+    const struct {
+        int32_t type;
+        float highFactor;
+        float lowFactor;
+        double wc; // the cut-off in use, fraction of Nyquist
+    } cases[] = {
+        {QSD_FILTER_LOW, 0.1f, 0, 0.001},    {QSD_FILTER_LOW, 10, 0, 0.1},
+        {QSD_FILTER_LOW, 50, 0, 0.5},        {QSD_FILTER_LOW, 90, 0, 0.9},
+        {QSD_FILTER_HIGH, 100, 0.1f, 0.001}, {QSD_FILTER_HIGH, 100, 10, 0.1},
+        {QSD_FILTER_HIGH, 100, 50, 0.5},     {QSD_FILTER_HIGH, 100, 90, 0.9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.type == QSD_FILTER_LOW ? "low" : "high") << "-pass at " << c.wc);
+        const size_t count = std::max<size_t>(20000, static_cast<size_t>(std::lround(40.0 / c.wc)));
+        const std::vector<int16_t> out =
+            RunFilter(Sine(count, c.wc, kAmplitude, 0.3), c.type, c.highFactor, c.lowFactor);
+        const SineFit fit = FitSine(out, c.wc, count / 4, count - count / 4);
+        EXPECT_NEAR(fit.amplitude / kAmplitude, 1.0 / std::sqrt(2.0), 1e-4);
     }
 }
 
