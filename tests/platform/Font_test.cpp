@@ -43,6 +43,55 @@ Rect InkBox(const Bitmap& bitmap, gdi::ColorRef background) {
     return box.IsEmpty() ? Rect{} : box;
 }
 
+// The smallest rectangle inside `area` holding every pixel whose colour `counts`; empty when none.
+template <typename Predicate> Rect BoxWhere(const Bitmap& bitmap, const Rect& area, Predicate counts) {
+    Rect box{area.right, area.bottom, area.left, area.top};
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            if (counts(bitmap.GetPixel(x, y))) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+        }
+    }
+    return box.IsEmpty() ? Rect{} : box;
+}
+
+// The same for every pixel that is not `background`.
+Rect InkBoxOf(const Bitmap& bitmap, gdi::ColorRef background, const Rect& area) {
+    return BoxWhere(bitmap, area, [background](gdi::ColorRef c) { return c != background; });
+}
+
+// How many pixels of `area` have exactly the colour.
+int CountColour(const Bitmap& bitmap, gdi::ColorRef colour, const Rect& area) {
+    int count = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            count += bitmap.GetPixel(x, y) == colour ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// How many pixels of `area` are within 64 of the colour in each of red, green and blue: the text colour
+// where antialiasing left it (nearly) whole.
+int CountNear(const Bitmap& bitmap, gdi::ColorRef colour, const Rect& area) {
+    const auto near = [](int a, int b) { return std::abs(a - b) < 64; };
+    int count = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            const gdi::ColorRef c = bitmap.GetPixel(x, y);
+            count += near(gdi::RedOf(c), gdi::RedOf(colour)) && near(gdi::GreenOf(c), gdi::GreenOf(colour)) &&
+                             near(gdi::BlueOf(c), gdi::BlueOf(colour))
+                         ? 1
+                         : 0;
+        }
+    }
+    return count;
+}
+
 bool InsideOf(const Rect& inner, const Rect& outer) {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
            inner.bottom <= outer.bottom;
@@ -350,5 +399,93 @@ TEST(DCSample, SavesAPictureOfLinesShapesAndText) {
     r = Rect{20, 206, 400, 226};
     dc.DrawText("波形分析 文件信息 Chinese via WenQuanYi", r, gdi::DT_LEFT);
     SaveTestPicture(bitmap, "gdi_sample");
-    EXPECT_EQ(bitmap.GetPixel(10, 10), Rgb(128, 128, 128));
+
+    // Every element is where it was drawn, in its colour.
+    const gdi::ColorRef background = Rgb(16, 16, 16);
+    EXPECT_EQ(bitmap.GetPixel(0, 0), background);
+    EXPECT_EQ(bitmap.GetPixel(419, 239), background);
+    // The frame: the 400 x 220 outline in grey, with the background just inside it.
+    const gdi::ColorRef grey = Rgb(128, 128, 128);
+    EXPECT_EQ(CountColour(bitmap, grey, Rect{10, 10, 410, 11}), 400);
+    EXPECT_EQ(CountColour(bitmap, grey, Rect{10, 229, 410, 230}), 400);
+    EXPECT_EQ(CountColour(bitmap, grey, Rect{10, 10, 11, 230}), 220);
+    EXPECT_EQ(CountColour(bitmap, grey, Rect{409, 10, 410, 230}), 220);
+    EXPECT_EQ(CountColour(bitmap, background, Rect{11, 11, 409, 12}), 398);
+    EXPECT_EQ(CountColour(bitmap, background, Rect{11, 228, 409, 229}), 398);
+    // The fan: each ray passes within a pixel of its point 40 pixels out, takes one pixel per step along
+    // its longer axis and stops before its end point; later rays cover a few pixels next to the centre.
+    for (int i = 0; i < 24; ++i) {
+        SCOPED_TRACE(i);
+        const double angle = i * 3.14159265358979 / 12.0;
+        const gdi::ColorRef colour = Rgb(uint8_t(100 + i * 6), 200, uint8_t(255 - i * 8));
+        const int x = 80 + int(std::lround(40 * std::cos(angle)));
+        const int y = 80 + int(std::lround(40 * std::sin(angle)));
+        EXPECT_GT(CountColour(bitmap, colour, Rect{x - 1, y - 1, x + 2, y + 2}), 0);
+        const int dx = int(60 * std::cos(angle));
+        const int dy = int(60 * std::sin(angle));
+        const int steps = std::max(std::abs(dx), std::abs(dy));
+        const int drawn = CountColour(bitmap, colour, Rect{0, 0, 420, 240});
+        EXPECT_LE(drawn, steps);
+        EXPECT_GE(drawn, steps - 3);
+        EXPECT_EQ(bitmap.GetPixel(80 + dx, 80 + dy), background);
+    }
+    // The wide lines: at x = 210, halfway, line w lies about y = 25 + 20 w and is w pixels thick.
+    for (int w = 1; w <= 5; ++w) {
+        SCOPED_TRACE(w);
+        const int middle = 25 + 20 * w;
+        EXPECT_EQ(CountColour(bitmap, Rgb(255, 80, 80), Rect{210, middle - 8, 211, middle + 8}), w);
+    }
+    // The marker is filled, with its label in black inside it.
+    EXPECT_EQ(bitmap.GetPixel(296, 40), Rgb(255, 255, 0));
+    EXPECT_EQ(bitmap.GetPixel(281, 44), Rgb(255, 255, 0));
+    const Rect label = BoxWhere(bitmap, Rect{270, 25, 310, 55}, [background](gdi::ColorRef c) {
+        return c != background && c != Rgb(255, 255, 0);
+    });
+    EXPECT_TRUE(InsideOf(label, Rect{280, 34, 290, 46}));
+    EXPECT_GE(label.Height(), 6);
+    // The cursor line: the two-pixel pen stamps its dot (this column and the one left of it, this row and
+    // the one above) on every pixel of the path from y = 20 to 139, the end point left out.
+    const Rect red =
+        BoxWhere(bitmap, Rect{300, 0, 420, 240}, [](gdi::ColorRef c) { return c == Rgb(255, 0, 0); });
+    EXPECT_EQ(red, (Rect{339, 19, 341, 140}));
+    // The handle drawn over it later takes four of its pixels, where its outline crosses at rows 77 and 82.
+    EXPECT_EQ(CountColour(bitmap, Rgb(255, 0, 0), red), 2 * 121 - 4);
+    EXPECT_EQ(CountColour(bitmap, Rgb(0, 255, 255), Rect{339, 77, 341, 78}), 2);
+    EXPECT_EQ(CountColour(bitmap, Rgb(0, 255, 255), Rect{339, 82, 341, 83}), 2);
+    // The hollow rounded rectangles: outlines only.
+    for (const gdi::Point p : {gdi::Point{380, 30}, gdi::Point{380, 59}, gdi::Point{360, 45},
+                               gdi::Point{399, 45}, gdi::Point{337, 80}, gdi::Point{342, 80}}) {
+        EXPECT_EQ(bitmap.GetPixel(p.x, p.y), Rgb(0, 255, 255)) << p.x << "," << p.y;
+    }
+    EXPECT_EQ(bitmap.GetPixel(380, 45), background);
+    // Each text starts at its rectangle's left and top and is as wide as its font measures it: a wrong
+    // font or size shows here.
+    const struct {
+        const char* text;
+        int32_t height;
+        Rect band; // where its ink may lie: its rectangle
+        gdi::ColorRef colour;
+    } texts[] = {
+        {"CH1 500mV/div  1.00ms/div  Wave analysis", 15, Rect{20, 150, 400, 170}, Rgb(0, 255, 0)},
+        {"9 pt: -2.50ms  0  2.50ms  5.00ms  (V)", gdi::PointsToHeight(9), Rect{20, 172, 400, 190}, kWhite},
+        {"7 pt: dT=1.250ms  1/dT=800.0Hz", gdi::PointsToHeight(7), Rect{20, 190, 400, 204}, kWhite},
+    };
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.text);
+        const gdi::Size extent = gdi::Font("Arial", t.height).GetTextExtent(t.text);
+        const Rect ink = InkBoxOf(bitmap, background, t.band);
+        EXPECT_GT(CountNear(bitmap, t.colour, t.band), 20);
+        EXPECT_LE(ink.left - t.band.left, 2);
+        EXPECT_LE(ink.top - t.band.top, 4);
+        EXPECT_NEAR(ink.Width(), extent.cx, 3);
+        EXPECT_LE(ink.Height(), extent.cy);
+    }
+    // The opaque line: its whole cell in the background colour, the Chinese characters drawn on it.
+    const std::string chinese = "波形分析 文件信息 Chinese via WenQuanYi";
+    const gdi::Size cell = gdi::Font("Arial", 15).GetTextExtent(chinese);
+    EXPECT_EQ(InkBoxOf(bitmap, background, Rect{11, 205, 409, 228}),
+              (Rect{20, 206, 20 + cell.cx, 206 + cell.cy}));
+    const int32_t ideographs = gdi::Font("Arial", 15).GetTextExtent("波形分析").cx;
+    EXPECT_GT(ideographs, 4 * 10) << "four ideographs of the fallback font";
+    EXPECT_GT(CountNear(bitmap, Rgb(255, 255, 0), Rect{20, 206, 20 + ideographs, 206 + cell.cy}), 40);
 }
