@@ -32,13 +32,17 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <QWheelEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -649,6 +653,212 @@ TEST_F(CMainFrameTest, AFileDroppedOnTheWindowOpens) {
     QApplication::processEvents(); // the load runs after the drop has finished
     EXPECT_TRUE(Controller().Analysis().HasFile());
     EXPECT_EQ(frame->windowTitle().toStdString(), "[Wave analysis] " + path);
+}
+
+// What the client view shows and keeps between two events: its pixels, the trace's window, the cursors and
+// whether it holds the mouse.
+struct ViewState {
+    std::vector<uint32_t> pixels;
+    int32_t begin = 0;
+    int32_t end = 0;
+    int32_t cursor1 = 0;
+    int32_t cursor2 = 0;
+    bool captured = false;
+
+    bool operator==(const ViewState& other) const {
+        return pixels == other.pixels && begin == other.begin && end == other.end &&
+               cursor1 == other.cursor1 && cursor2 == other.cursor2 && captured == other.captured;
+    }
+};
+
+ViewState StateOf(CChildView& view) {
+    ViewState state;
+    const gdi::Bitmap& screen = view.Screen();
+    state.pixels.assign(screen.Data(), screen.Data() + size_t(screen.Width()) * size_t(screen.Height()));
+    const WaveView& wave = view.Controller().Analysis().TimeView();
+    state.begin = wave.ReferenceTrace()->IndexWindow().begin;
+    state.end = wave.ReferenceTrace()->IndexWindow().end;
+    state.cursor1 = wave.Cursors().Value1().point.x;
+    state.cursor2 = wave.Cursors().Value2().point.x;
+    state.captured = view.HasCapture();
+    return state;
+}
+
+// A mouse move as the platform delivers it to the view, with the buttons and keys held.
+void MoveMouse(CChildView& view, QPoint p, Qt::MouseButtons buttons = Qt::NoButton,
+               Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(p), view.mapToGlobal(QPointF(p)), Qt::NoButton, buttons,
+                     keys);
+    QApplication::sendEvent(&view, &move);
+}
+
+// A left-button drag with the keys held.
+void DragMouse(CChildView& view, QPoint from, QPoint to, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    QTest::mousePress(&view, Qt::LeftButton, keys, from);
+    MoveMouse(view, to, Qt::LeftButton, keys);
+    QTest::mouseRelease(&view, Qt::LeftButton, keys, to);
+}
+
+TEST_F(CMainFrameTest, TheWheelNeitherZoomsNorMovesACursor) {
+    ASSERT_TRUE(frame->OpenFile(QString::fromStdString(WriteFile(dir, "one.sav", 1, 1))));
+    CChildView& view = *frame->View();
+    const struct {
+        const char* what;
+        int command;
+    } modes[] = {{"measure mode", cmd::kMeasureMode}, {"zoomed in, zoom mode", cmd::kZoomXY}};
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.what);
+        frame->RunCommand(mode.command);
+        if (mode.command == cmd::kZoomXY) {
+            DragMouse(view, QPoint(200, 150), QPoint(500, 300));
+        }
+        const ViewState before = StateOf(view);
+        for (const Qt::KeyboardModifiers keys :
+             {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier),
+              Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+            for (const int delta : {120, -120, -360, 15}) {
+                const QPoint p(400, 200);
+                QWheelEvent wheel(QPointF(p), view.mapToGlobal(QPointF(p)), QPoint(), QPoint(0, delta),
+                                  Qt::NoButton, keys, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(&view, &wheel);
+            }
+        }
+        EXPECT_TRUE(StateOf(view) == before);
+    }
+}
+
+TEST_F(CMainFrameTest, ADoubleClickDoesWhatOneClickDoes) {
+    // Through the window system, which makes the second press a double-click as a user's hand does.
+    ASSERT_TRUE(frame->OpenFile(QString::fromStdString(WriteFile(dir, "one.sav", 1, 1))));
+    CChildView& view = *frame->View();
+    QWindow* window = frame->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const auto doubleClick = [&](QPoint p) {
+        QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, view.mapTo(frame.get(), p));
+        QApplication::processEvents();
+    };
+    const auto click = [&](QPoint p) {
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, view.mapTo(frame.get(), p));
+        QApplication::processEvents();
+    };
+    const struct {
+        const char* what;
+        int command;
+        QPoint p;
+    } cases[] = {
+        {"measure mode: the nearer cursor moves there", cmd::kMeasureMode, QPoint(700, 200)},
+        {"zoom mode: nothing zooms", cmd::kZoomXY, QPoint(300, 200)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame->RunCommand(c.command);
+        frame->RunCommand(cmd::kZoomReset);
+        frame->RunCommand(c.command);
+        const ViewState start = StateOf(view);
+        click(c.p);
+        const ViewState clicked = StateOf(view);
+        if (c.command == cmd::kMeasureMode) {
+            EXPECT_EQ(clicked.cursor2, c.p.x());
+        }
+        frame->RunCommand(cmd::kZoomReset);
+        frame->RunCommand(c.command);
+        ASSERT_TRUE(StateOf(view) == start);
+        doubleClick(c.p);
+        EXPECT_TRUE(StateOf(view) == clicked);
+        EXPECT_FALSE(view.HasCapture());
+        EXPECT_EQ(StateOf(view).begin, 0);
+        EXPECT_EQ(StateOf(view).end, 700);
+        // Nothing is left selecting or dragging: moves afterwards change nothing but the cursor shape.
+        MoveMouse(view, c.p + QPoint(80, 60));
+        MoveMouse(view, c.p);
+        EXPECT_TRUE(StateOf(view) == clicked);
+    }
+}
+
+TEST_F(CMainFrameTest, HeldKeysChangeNoClickOrDrag) {
+    const std::string path = WriteFile(dir, "one.sav", 1, 1);
+    CChildView& view = *frame->View();
+    // A click nearer cursor 2 and a drag of cursor 2; then a zoom drag along x (after which the cursors go
+    // home).
+    const auto gestures = [&](Qt::KeyboardModifiers keys) {
+        EXPECT_TRUE(frame->OpenFile(QString::fromStdString(path)));
+        frame->RunCommand(cmd::kMeasureMode);
+        QTest::mouseClick(&view, Qt::LeftButton, keys, QPoint(600, 200));
+        DragMouse(view, QPoint(600, 200), QPoint(603, 220), keys);
+        std::vector<ViewState> states = {StateOf(view)};
+        frame->RunCommand(cmd::kZoomX);
+        DragMouse(view, QPoint(200, 150), QPoint(500, 250), keys);
+        states.push_back(StateOf(view));
+        return states;
+    };
+    const std::vector<ViewState> plain = gestures(Qt::NoModifier);
+    EXPECT_EQ(plain[0].cursor2, 603);
+    EXPECT_GT(plain[1].begin, 0) << "the drag zoomed";
+    for (const Qt::KeyboardModifiers keys :
+         {Qt::KeyboardModifiers(Qt::ShiftModifier), Qt::KeyboardModifiers(Qt::ControlModifier),
+          Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier)}) {
+        SCOPED_TRACE(int(keys));
+        EXPECT_TRUE(gestures(keys) == plain);
+    }
+}
+
+// Runs `open` (which shows the context menu) and closes the menu once it shows; returns its texts.
+QStringList ContextMenuTexts(const std::function<void()>& open) {
+    QStringList texts;
+    QTimer::singleShot(0, [&texts] {
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        for (const QAction* action : popup->actions()) {
+            texts << action->text();
+        }
+        popup->close();
+    });
+    open();
+    return texts;
+}
+
+TEST_F(CMainFrameTest, AContextMenuDuringADragEndsTheDragWhereTheMenuOpened) {
+    ASSERT_TRUE(frame->OpenFile(QString::fromStdString(WriteFile(dir, "one.sav", 1, 1))));
+    CChildView& view = *frame->View();
+
+    // A zoom drag in x from 200 to 500: the menu takes the button's release, so the zoom happens there.
+    frame->RunCommand(cmd::kZoomX);
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
+    MoveMouse(view, QPoint(500, 250), Qt::LeftButton);
+    ASSERT_TRUE(view.HasCapture());
+    const QStringList texts = ContextMenuTexts([&] {
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(500, 250),
+                               view.mapToGlobal(QPoint(500, 250)));
+        QApplication::sendEvent(&view, &menu);
+    });
+    EXPECT_TRUE(texts.contains("Zoom mode")) << texts.join("|").toStdString();
+    EXPECT_FALSE(view.HasCapture());
+    const ViewState zoomed = StateOf(view);
+    // The whole record spanned the plot: the zoom keeps the samples under x = 200 … 500.
+    const gdi::Rect plot = Controller().Analysis().TimeView().PlotRect();
+    EXPECT_NEAR(zoomed.begin, (200 - plot.left) * 700 / plot.Width(), 3);
+    EXPECT_NEAR(zoomed.end, (500 - plot.left) * 700 / plot.Width(), 3);
+    // The button's real release, after the menu, and moves with it held change nothing more.
+    MoveMouse(view, QPoint(700, 300), Qt::LeftButton);
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(700, 300));
+    EXPECT_TRUE(StateOf(view) == zoomed);
+
+    // Dragging a measurement cursor: it stays where the menu opened.
+    frame->RunCommand(cmd::kMeasureMode);
+    const int x2 = StateOf(view).cursor2;
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(x2, 200));
+    for (int x = x2 + 2; x <= x2 + 60; x += 2) {
+        MoveMouse(view, QPoint(x, 200), Qt::LeftButton);
+    }
+    ContextMenuTexts([&] {
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(x2 + 60, 200),
+                               view.mapToGlobal(QPoint(x2 + 60, 200)));
+        QApplication::sendEvent(&view, &menu);
+    });
+    EXPECT_FALSE(view.HasCapture());
+    EXPECT_EQ(StateOf(view).cursor2, x2 + 60);
+    MoveMouse(view, QPoint(x2 + 150, 200), Qt::LeftButton);
+    EXPECT_EQ(StateOf(view).cursor2, x2 + 60) << "the cursor no longer follows the mouse";
 }
 
 } // namespace
