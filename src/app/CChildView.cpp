@@ -136,6 +136,7 @@ void CChildView::ReportFontProblemsNow() {
 }
 
 void CChildView::SetCursor(CursorShape shape) {
+    m_shapeSet = true;
     setCursor(QtShape(shape));
 }
 
@@ -223,7 +224,19 @@ void CChildView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CChildView::mouseMoveEvent(QMouseEvent* event) {
+    // As the platform does for a window that has not captured the mouse, the cursor message comes first and
+    // the window's own arrow shows unless the workspace sets another shape for this move (the sizing shape
+    // over a measurement cursor). Otherwise a shape set over a cursor line would stay after the cursors were
+    // hidden or zoom mode was chosen. While the mouse is captured the shape stays as set.
+    const bool captured = m_capture;
+    m_shapeSet = false;
+    if (!captured) {
+        Send(WM_SETCURSOR, 0, MakeLParam(HTCLIENT, WM_MOUSEMOVE));
+    }
     SendMouse(WM_MOUSEMOVE, event);
+    if (!captured && !m_shapeSet && cursor().shape() != Qt::ArrowCursor) {
+        setCursor(Qt::ArrowCursor);
+    }
 }
 
 void CChildView::wheelEvent(QWheelEvent* event) {

@@ -76,6 +76,7 @@ private:
     gdi::Bitmap m_screen;
     gdi::DC m_dc;
     bool m_capture = false;
+    bool m_shapeSet = false; // the workspace set a cursor shape while it handled the current mouse move
     UserMessages& m_messages;
     QTimer m_fontReport;
     std::map<uintptr_t, int> m_timers; // workspace id -> Qt timer id

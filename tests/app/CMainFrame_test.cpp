@@ -861,4 +861,46 @@ TEST_F(CMainFrameTest, AContextMenuDuringADragEndsTheDragWhereTheMenuOpened) {
     EXPECT_EQ(StateOf(view).cursor2, x2 + 60) << "the cursor no longer follows the mouse";
 }
 
+TEST_F(CMainFrameTest, TheMouseCursorShowsWhereAMeasurementCursorCanBeGrabbed) {
+    ASSERT_TRUE(frame->OpenFile(QString::fromStdString(WriteFile(dir, "two.sav", 1, 2))));
+    CChildView& view = *frame->View();
+    frame->RunCommand(cmd::kPopupChannelBase + 1); // one channel: the measurement cursors show
+    const int x1 = StateOf(view).cursor1;
+    const struct {
+        const char* what;
+        std::function<void()> before;
+        QPoint p;
+        Qt::CursorShape shape;
+    } cases[] = {
+        {"over cursor 1", [] {}, QPoint(x1, 200), Qt::SizeHorCursor},
+        {"away from it", [] {}, QPoint(x1 - 100, 200), Qt::ArrowCursor},
+        {"over cursor 1 again", [] {}, QPoint(x1 + 2, 300), Qt::SizeHorCursor},
+        // Where the cursors do not take the mouse, the window's own arrow shows, whatever showed before.
+        {"zoom mode, on the line's place", [&] { frame->RunCommand(cmd::kZoomX); }, QPoint(x1, 200),
+         Qt::ArrowCursor},
+        {"measure mode again", [&] { frame->RunCommand(cmd::kMeasureMode); }, QPoint(x1, 200),
+         Qt::SizeHorCursor},
+        {"both channels: no cursors", [&] { frame->RunCommand(cmd::kPopupAll); }, QPoint(x1, 200),
+         Qt::ArrowCursor},
+        {"one channel again", [&] { frame->RunCommand(cmd::kPopupChannelBase + 1); }, QPoint(x1, 200),
+         Qt::SizeHorCursor},
+        {"left of the plot", [] {}, QPoint(20, 200), Qt::ArrowCursor},
+    };
+    for (const auto& c : cases) {
+        c.before();
+        MoveMouse(view, c.p);
+        EXPECT_EQ(view.cursor().shape(), c.shape) << c.what;
+    }
+    // While a cursor is dragged the sizing shape stays, also outside the window.
+    MoveMouse(view, QPoint(x1, 200));
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(x1, 200));
+    for (int x = x1 - 2; x >= 0; x -= 4) {
+        MoveMouse(view, QPoint(x, 200), Qt::LeftButton);
+    }
+    MoveMouse(view, QPoint(-30, 200), Qt::LeftButton);
+    EXPECT_EQ(view.cursor().shape(), Qt::SizeHorCursor);
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(-30, 200));
+    EXPECT_EQ(view.cursor().shape(), Qt::ArrowCursor);
+}
+
 } // namespace
