@@ -12,6 +12,7 @@
 #include "wavegen/GwfWriter.h"
 #include "wavegen/SavWriter.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +28,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -37,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -196,6 +199,7 @@ TEST_F(CMainFrameTest, OpensAFileZoomsWithTheMouseAndMovesACursor) {
     // A single channel, measure mode: a click moves the nearer cursor.
     frame->RunCommand(cmd::kPopupChannelBase + 1);
     EXPECT_EQ(Controller().Analysis().SelectedChannel(), 1);
+    const gdi::Bitmap home = view->Screen();
     const WaveSelect& cursors = Controller().Analysis().TimeView().Cursors();
     const int x2 = cursors.Value2().point.x;
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(x2 + 100, 200));
@@ -213,8 +217,16 @@ TEST_F(CMainFrameTest, OpensAFileZoomsWithTheMouseAndMovesACursor) {
     EXPECT_GT(window.begin, 0);
     EXPECT_LT(window.end, 700);
     SavePicture(*frame, "app_zoomed");
+    // The reset shows the whole record again, the cursors back at home: the picture before the click.
     frame->RunCommand(cmd::kZoomReset);
+    EXPECT_EQ(Controller().Analysis().TimeView().ReferenceTrace()->IndexWindow().begin, 0);
     EXPECT_EQ(Controller().Analysis().TimeView().ReferenceTrace()->IndexWindow().end, 700);
+    EXPECT_EQ(cursors.Value2().point.x, x2);
+    ASSERT_EQ(view->Screen().Width(), home.Width());
+    ASSERT_EQ(view->Screen().Height(), home.Height());
+    EXPECT_TRUE(std::equal(home.Data(), home.Data() + size_t(home.Width()) * size_t(home.Height()),
+                           view->Screen().Data()));
+    EXPECT_TRUE(frame->Action(cmd::kZoomReset)->isChecked());
 }
 
 TEST_F(CMainFrameTest, ReplaysARecordingUnderItsTimer) {
@@ -332,35 +344,113 @@ void AnswerNextDialog(bool accept, const std::string& picture) {
     });
 }
 
+// What the dialog of a command showed: its class, its caption and the parameter column of its table.
+struct DialogSeen {
+    bool shown = false;
+    std::string kind;
+    std::string title;
+    std::vector<std::string> labels; // column 1 of its table, when it has one
+};
+
+// Runs a command that shows a modal dialog, answers the dialog once it shows (OK or Cancel), saves its
+// picture and tells what it showed. A command that shows no dialog leaves `shown` false.
+DialogSeen RunWithDialog(CMainFrame& frame, int command, bool accept, const std::string& picture) {
+    DialogSeen seen;
+    QTimer answer;
+    answer.setSingleShot(true);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            answer.start(10); // not showing yet
+            return;
+        }
+        seen.shown = true;
+        seen.kind = dialog->metaObject()->className();
+        seen.title = dialog->windowTitle().toStdString();
+        if (const auto* table = dialog->findChild<QTableWidget*>()) {
+            for (int row = 0; row < table->rowCount(); ++row) {
+                const QTableWidgetItem* item = table->item(row, 1);
+                seen.labels.push_back(item != nullptr ? item->text().toStdString() : std::string());
+            }
+        }
+        SavePicture(*dialog, picture);
+        if (accept) {
+            dialog->accept();
+        } else {
+            dialog->reject();
+        }
+    });
+    answer.start(0);
+    frame.RunCommand(command);
+    return seen;
+}
+
 TEST_F(CMainFrameTest, AnalysisCommandsRunThroughTheirDialogs) {
     ASSERT_TRUE(frame->OpenFile(QString::fromStdString(WriteFile(dir, "sine.sav", 1, 1))));
     // FFT: OK computes the spectrum and enables its view.
-    AnswerNextDialog(true, "app_fft_dialog");
-    frame->RunCommand(cmd::kAnalysisFft);
+    DialogSeen seen = RunWithDialog(*frame, cmd::kAnalysisFft, true, "app_fft_dialog");
+    EXPECT_EQ(seen.kind, "FftDialog");
+    EXPECT_EQ(seen.title, "FFT");
     EXPECT_TRUE(Controller().FftDone());
     EXPECT_TRUE(Enabled(cmd::kViewFft));
     EXPECT_TRUE(frame->Action(cmd::kAnalysisFft)->isChecked());
     EXPECT_EQ(Controller().Analysis().ViewMode(), WaveformAnalysis::kViewSpectrum);
     SavePicture(*frame, "app_spectrum");
     // Filter: cancelling changes nothing; OK filters with the dialog's values.
-    AnswerNextDialog(false, "app_filter_dialog");
-    frame->RunCommand(cmd::kFilter);
+    seen = RunWithDialog(*frame, cmd::kFilter, false, "app_filter_dialog");
+    EXPECT_EQ(seen.kind, "FilterDialog");
+    EXPECT_EQ(seen.title, "Filter params config:");
     EXPECT_FALSE(Controller().FilterDone());
-    AnswerNextDialog(true, "app_filter_dialog");
-    frame->RunCommand(cmd::kFilter);
+    seen = RunWithDialog(*frame, cmd::kFilter, true, "app_filter_dialog");
+    EXPECT_EQ(seen.kind, "FilterDialog");
     EXPECT_TRUE(Controller().FilterDone());
     EXPECT_EQ(Controller().Analysis().FilteredChannels().size(), 1u);
     EXPECT_TRUE(Enabled(cmd::kViewFilterSingle));
-    // Measure and the information dialogs.
-    AnswerNextDialog(true, "app_measure_dialog");
-    frame->RunCommand(cmd::kMeasure);
+    // Measure and the information dialogs, each with its caption and its rows.
+    seen = RunWithDialog(*frame, cmd::kMeasure, true, "app_measure_dialog");
+    EXPECT_EQ(seen.kind, "MeasurementDialog");
+    EXPECT_EQ(seen.title, "Measure");
+    // One channel: the 24 parameters of a single channel, codes 0 to 21, 25 and 26.
+    EXPECT_EQ(seen.labels, (std::vector<std::string>{
+                               "VMax",       "VMin",     "VTop",      "VBase",      "VMid",      "PK2PK",
+                               "VAmp",       "Average",  "RMS",       "PeriodMean", "PeriodRMS", "Area",
+                               "PeriodArea", "Freq",     "Period",    "Rise time",  "Fall time", "PPulse",
+                               "NPulse",     "Burst_PW", "OverShoot", "Preshoot",   "PDuty",     "NDuty"}));
     EXPECT_TRUE(frame->Action(cmd::kMeasure)->isChecked());
-    AnswerNextDialog(true, "app_file_info_dialog");
-    frame->RunCommand(cmd::kFileInfo);
-    AnswerNextDialog(true, "app_frame_info_dialog");
-    frame->RunCommand(cmd::kPopupFrameInfo);
-    AnswerNextDialog(true, "app_about_dialog");
-    frame->RunCommand(cmd::kAbout);
+
+    // The information dialogs show the workspace's rows.
+    const auto labelsOf = [](const std::vector<WFileInfoRow>& rows) {
+        std::vector<std::string> labels;
+        for (const WFileInfoRow& row : rows) {
+            labels.push_back(row.label);
+        }
+        return labels;
+    };
+    std::vector<WFileInfoRow> rows;
+    Controller().Analysis().CollectFileInfo(rows);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0].label, "File type");
+    seen = RunWithDialog(*frame, cmd::kFileInfo, true, "app_file_info_dialog");
+    EXPECT_EQ(seen.kind, "FileInfoDialog");
+    EXPECT_EQ(seen.title, "File information");
+    EXPECT_EQ(seen.labels, labelsOf(rows));
+
+    int32_t number = -1;
+    int32_t count = -1;
+    Controller().DescribeCurrentFrame(rows, number, count);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0].label, "Acquire type");
+    seen = RunWithDialog(*frame, cmd::kPopupFrameInfo, true, "app_frame_info_dialog");
+    EXPECT_EQ(seen.kind, "FileInfoDialog");
+    EXPECT_EQ(seen.title, "Cur frame info(1/1)");
+    EXPECT_EQ(seen.labels, labelsOf(rows));
+
+    seen = RunWithDialog(*frame, cmd::kAbout, true, "app_about_dialog");
+    EXPECT_EQ(seen.kind, "AboutDialog");
+    EXPECT_EQ(seen.title, "About Scopeline");
+
+    // A command without a dialog is told apart: nothing shows.
+    EXPECT_FALSE(RunWithDialog(*frame, cmd::kZoomX, true, "app_no_dialog").shown);
 }
 
 bool PopupItemChecked(const std::vector<PopupItem>& popup, int id) {
@@ -587,22 +677,72 @@ TEST(QtTranslationsTest, ChineseMessageBoxButtonsAreChinese) {
 }
 
 TEST_F(CMainFrameTest, ClosingWhileAReplayPlaysStopsItFirst) {
+    // Going with a replay playing must not touch a timer map that is already gone: the sanitizer build of
+    // the suite catches that. Here: the replay's 50 ms timer runs on the view until the view itself stops
+    // it, before its widget goes, and no tick arrives afterwards.
     ASSERT_TRUE(frame->OpenFile(QString::fromStdString(WriteFile(dir, "two.rec", 2, 1))));
     frame->RunCommand(cmd::kPlay);
     ASSERT_EQ(Controller().ReplayState(), ClientController::kPlaying);
-    frame.reset(); // must not touch a timer map that is already gone
+    CChildView* view = frame->View();
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    ASSERT_NE(dispatcher, nullptr);
+    const QList<QAbstractEventDispatcher::TimerInfo> running = dispatcher->registeredTimers(view);
+    ASSERT_EQ(running.size(), 1);
+    EXPECT_EQ(running[0].interval, 50);
+    int steps = 0;
+    QObject::connect(view, &CChildView::replayStepped, [&steps] { ++steps; });
+    ASSERT_TRUE(QTest::qWaitFor([&steps] { return steps >= 2; }, 5000)) << "the replay plays";
+    bool destroyed = false;
+    qsizetype timersLeft = -1;
+    // Emitted while the widget goes, after the view's own destructor.
+    QObject::connect(view, &QObject::destroyed, [&](QObject* object) {
+        destroyed = true;
+        timersLeft = dispatcher->registeredTimers(object).size();
+    });
+    frame.reset();
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(timersLeft, 0) << "the view stopped its replay's timer itself";
+    const int stepsAtClose = steps;
+    QTest::qWait(150); // three periods of the replay
+    EXPECT_EQ(steps, stepsAtClose);
 }
 
 TEST_F(CMainFrameTest, AFileOfAnotherKindIsNamedWithTheReason) {
+    // A warning that names the file and why it cannot be read, in the interface language; nothing loads.
     const std::string path = dir.File("notes.txt");
     ASSERT_TRUE(WriteBytes(path, "text"));
-    QTimer::singleShot(0, [] {
-        QWidget* box = QApplication::activeModalWidget();
-        ASSERT_NE(box, nullptr);
-        qobject_cast<QDialog*>(box)->accept();
-    });
-    EXPECT_FALSE(frame->OpenFile(QString::fromStdString(path)));
-    EXPECT_FALSE(Controller().Analysis().HasFile());
+    const struct {
+        uint16_t language;
+        const char* reason;
+    } cases[] = {
+        {kLangEnglish, "unsupported file extension"},
+        {kLangChineseSimplified, "不支持的文件扩展名"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        SetUiLanguage(c.language);
+        bool shown = false;
+        QString text;
+        QString caption;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            shown = true;
+            text = box->text();
+            caption = box->windowTitle();
+            icon = box->icon();
+            box->accept();
+        });
+        EXPECT_FALSE(frame->OpenFile(QString::fromStdString(path)));
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(text, QString::fromStdString(path + "\n") + QString::fromUtf8(c.reason));
+        EXPECT_EQ(caption, "Scopeline");
+        EXPECT_EQ(icon, QMessageBox::Warning);
+        EXPECT_FALSE(Controller().Analysis().HasFile());
+        EXPECT_EQ(frame->windowTitle(), "Scopeline");
+    }
+    SetUiLanguage(kLangEnglish);
 }
 
 TEST_F(CMainFrameTest, AGeneralWaveFileItCannotShowSaysWhyInTheInterfaceLanguage) {
