@@ -1,5 +1,6 @@
 #include "appcore/AnalysisSettings.h"
 
+#include "support/RunInChild.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -315,17 +316,43 @@ TEST(AnalysisSettingsTest, SavedFileHasTheUsualPermissionsAndTheUmaskStays) {
 }
 
 TEST(AnalysisSettingsTest, UnwritableFolderKeepsThePreviousFile) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not stop the superuser";
-    }
-    TempDir dir;
-    ASSERT_TRUE(WriteBytes(dir.File("sl_state.bin"), kDefaultRecord));
-    ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
+    // Permissions do not stop the superuser, so the save runs in a child that gives up root for a user who
+    // owns the folder. The same save into the folder left writable succeeds: the refusal is the mode's.
+    const struct {
+        mode_t mode;
+        bool saved;
+        const char* what;
+    } cases[] = {
+        {0555, false, "read-only: refused, the previous file kept"},
+        {0755, true, "writable: the new record replaces the file"},
+    };
     AnalysisSettings settings;
     settings.fftWindowIndex = 1;
-    EXPECT_FALSE(SaveState(settings, dir.Path()));
-    ::chmod(dir.Path().c_str(), 0755);
-    EXPECT_EQ(ReadFile(dir.File("sl_state.bin")), kDefaultRecord);
+    const auto record = settings.ToBytes();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        ASSERT_TRUE(WriteBytes(dir.File("sl_state.bin"), kDefaultRecord));
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(dir.Path().c_str(), kNobodyUser, kNobodyGroup), 0);
+        }
+        ASSERT_EQ(::chmod(dir.Path().c_str(), c.mode), 0);
+        const int status = RunInChild([&] {
+            if (!GiveUpRoot()) {
+                return 10;
+            }
+            return SaveState(settings, dir.Path()) == c.saved ? 0 : 1;
+        });
+        ::chmod(dir.Path().c_str(), 0755);
+        ASSERT_NE(status, 10) << "cannot give up root";
+        EXPECT_EQ(status, 0) << "SaveState did not return " << c.saved;
+        EXPECT_EQ(ReadFile(dir.File("sl_state.bin")),
+                  c.saved ? std::string(record.begin(), record.end()) : kDefaultRecord);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << "no temporary file stays";
+    }
 }
 
 } // namespace
