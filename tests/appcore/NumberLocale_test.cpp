@@ -61,9 +61,7 @@ std::string Formatted(double value) {
 
 TEST(NumberLocaleTest, PortugueseModesGiveADecimalComma) {
     ScopedPortugueseLocale locale;
-    if (!locale.Available()) {
-        GTEST_SKIP() << "localedef or the pt_BR locale sources are missing";
-    }
+    ASSERT_TRUE(locale.Available()) << "no pt_BR locale: localedef or the locales package is missing";
     for (int mode : {1, 2}) {
         SCOPED_TRACE(mode);
         ASSERT_TRUE(ApplyNumberFormat(mode));

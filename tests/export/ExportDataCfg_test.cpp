@@ -382,9 +382,7 @@ TEST_F(ExportRequestTest, FilteredCopiesAreListedByTheNameTheFileCarries) {
 // The application's number format: on a Portuguese system the numbers get a decimal comma and quotes.
 TEST_F(ExportRequestTest, PortugueseSystems) {
     ScopedPortugueseLocale locale;
-    if (!locale.Available()) {
-        GTEST_SKIP() << "no Portuguese locale can be built here";
-    }
+    ASSERT_TRUE(locale.Available()) << "no pt_BR locale: localedef or the locales package is missing";
     SetPortugueseMode(1);
     ASSERT_TRUE(ApplyNumberFormat(1));
     Cfg().SetCheckAll(false);

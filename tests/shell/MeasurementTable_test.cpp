@@ -99,9 +99,8 @@ TEST(MeasurementTableTest, ValuesShowTwoDecimalsAndTheirUnitOrDashes) {
 
 TEST(MeasurementTableTest, ValuesUseADecimalCommaInPortugueseMode) {
     ScopedPortugueseLocale portuguese;
-    if (!portuguese.Available() || std::setlocale(LC_NUMERIC, "pt_BR.UTF-8") == nullptr) {
-        GTEST_SKIP() << "no pt_BR locale";
-    }
+    ASSERT_TRUE(portuguese.Available()) << "no pt_BR locale: localedef or the locales package is missing";
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "pt_BR.UTF-8"), nullptr);
     EXPECT_EQ(MeasurementTable::ValueText({0, 1.2345f, "kHz", true}), "1,23kHz");
 }
 

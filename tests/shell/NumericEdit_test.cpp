@@ -121,9 +121,8 @@ TEST(NumericEditTest, NumbersShowSixSignificantDigitsWithoutExponent) {
 
 TEST(NumericEditTest, NumbersUseAPointInPortugueseMode) {
     ScopedPortugueseLocale portuguese;
-    if (!portuguese.Available() || std::setlocale(LC_NUMERIC, "pt_BR.UTF-8") == nullptr) {
-        GTEST_SKIP() << "no pt_BR locale";
-    }
+    ASSERT_TRUE(portuguese.Available()) << "no pt_BR locale: localedef or the locales package is missing";
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "pt_BR.UTF-8"), nullptr);
     EXPECT_EQ(NumericEdit::FormatNumber(47.5), "47.5");
     EXPECT_EQ(NumericEdit::ParseNumber("47.5"), 47.5f);
 }

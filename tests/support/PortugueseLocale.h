@@ -10,7 +10,8 @@
 
 // Makes a pt_BR.UTF-8 locale available to setlocale without installing it: localedef compiles it into a
 // temporary folder once per test program and LOCPATH points there while an object of this class lives.
-// Available() is false on a machine without localedef or the locale sources; tests then skip.
+// Available() is false on a machine without localedef or the locale sources (Debian's "locales", which
+// scripts/setup installs); the tests that need the locale then fail.
 class ScopedPortugueseLocale {
 public:
     ScopedPortugueseLocale() {

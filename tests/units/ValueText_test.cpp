@@ -59,9 +59,8 @@ TEST(ValueTextTest, VoltageTextScalesMicrovolts) {
 // Texts follow the C library's numeric locale, so a Portuguese number format gives a decimal comma.
 TEST(ValueTextTest, FollowsTheNumericLocale) {
     ScopedPortugueseLocale locale;
-    if (!locale.Available() || !std::setlocale(LC_NUMERIC, "pt_BR.UTF-8")) {
-        GTEST_SKIP() << "localedef or the pt_BR locale sources are missing";
-    }
+    ASSERT_TRUE(locale.Available()) << "no pt_BR locale: localedef or the locales package is missing";
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "pt_BR.UTF-8"), nullptr);
     EXPECT_EQ(VoltageText(1500000), "1,5V");
     EXPECT_EQ(TimeText(1234567), "1,23457\u03bcs");
     std::setlocale(LC_NUMERIC, "C");
