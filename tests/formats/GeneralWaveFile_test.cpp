@@ -590,9 +590,8 @@ TEST(GwfDescriptionTest, JsonDescriptionsAndTheirErrors) {
 
 // Files written by the wave generator tool itself, from its samples and from JSON descriptions.
 TEST(GeneralWaveFileCliTest, WaveGeneratorFilesLoad) {
-    if (ToolsDir().empty()) {
-        GTEST_SKIP() << "SCOPELINE_TOOLS_DIR is not set";
-    }
+    ASSERT_TRUE(ToolsAreBuilt()) << "scopeline-cli and scopeline-wavegen are built with the tests: "
+                                 << CliPath();
     TempDir dir;
     struct Case {
         const char* name;

@@ -337,9 +337,8 @@ void ExpectInfo(const nlohmann::json& json, const ExpectedInfo& expected) {
 }
 
 TEST_P(FamilyLoadTest, InfoJsonRoundTrip) {
-    if (ToolsDir().empty()) {
-        GTEST_SKIP() << "SCOPELINE_TOOLS_DIR is not set";
-    }
+    ASSERT_TRUE(ToolsAreBuilt()) << "scopeline-cli and scopeline-wavegen are built with the tests: "
+                                 << CliPath();
     TempDir dir;
     for (const CliCase& c : GetParam()->cliCases) {
         SCOPED_TRACE(c.fileName);

@@ -50,7 +50,11 @@ std::string Quote(const std::string& text) {
 
 std::string ToolsDir() {
     const char* dir = std::getenv("SCOPELINE_TOOLS_DIR");
-    return dir == nullptr ? std::string() : std::string(dir);
+    return dir == nullptr || *dir == '\0' ? std::string(SCOPELINE_BUILT_TOOLS_DIR) : std::string(dir);
+}
+
+bool ToolsAreBuilt() {
+    return IsExecutable(CliPath()) && IsExecutable(WavegenPath());
 }
 
 std::string CliPath() {
@@ -65,8 +69,7 @@ std::string WavegenPath() {
     if (IsExecutable(SCOPELINE_WAVEGEN_PATH)) {
         return SCOPELINE_WAVEGEN_PATH;
     }
-    const std::string dir = ToolsDir();
-    return (dir.empty() ? std::string(".") : dir) + "/../wavegen/scopeline-wavegen";
+    return ToolsDir() + "/../wavegen/scopeline-wavegen";
 }
 
 RunResult RunCli(const std::string& arguments) {

@@ -16,8 +16,11 @@ RunResult RunCommand(const std::string& command);
 // The text in single quotes, for a shell command line.
 std::string Quote(const std::string& text);
 
-// The folder of scopeline-cli given by the SCOPELINE_TOOLS_DIR environment variable; empty when unset.
+// The folder of scopeline-cli: the SCOPELINE_TOOLS_DIR environment variable, or where the build put it.
 std::string ToolsDir();
+
+// Whether the built command-line tools can be run (a test that needs them fails without them).
+bool ToolsAreBuilt();
 
 // The built command-line tools. SCOPELINE_TOOLS_DIR takes precedence for scopeline-cli; the path compiled
 // in at build time takes precedence for scopeline-wavegen, with the folder next to the CLI's as fallback.
