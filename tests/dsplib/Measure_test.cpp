@@ -266,6 +266,62 @@ TEST(MeasureTest, StepThroughSecondOrderResponseOvershoots) {
     });
 }
 
+TEST(MeasureTest, ADipBeforeEachRiseIsPreshoot) {
+    // Preshoot is (Base - Min) / (Top - Base) x 100 %. A 0/1 V square of period 1000 samples, high for 400,
+    // that drops to -0.25 V for the 20 samples before each rise and peaks at 1.1 V for the 10 after it: the
+    // base and top stay the long flat levels (the modes of the halves), so Preshoot = 0.25 / 1 = 25 % and
+    // OverShoot = 0.1 / 1 = 10 %, both on exact codes.
+    const auto shape = [](double t) {
+        const double u = std::fmod(std::round(t * 1e6), 1000.0);
+        if (u < 10.0) {
+            return 1.1;
+        }
+        if (u < 400.0) {
+            return 1.0;
+        }
+        if (u >= 980.0) {
+            return -0.25;
+        }
+        return 0.0;
+    };
+    Init(Sample(5000, 1.0, shape));
+    CheckAll({
+        {VTop, 1.0, kVoltTol, "the flat top, not the peak"},
+        {VBase, 0.0, kVoltTol, "the flat base, not the dip"},
+        {VMin, -0.25, kVoltTol, "the dip"},
+        {VMax, 1.1, kVoltTol, "the peak"},
+        {Preshoot, 25.0, 0.01, "0.25 V below a 1 V amplitude"},
+        {OverShoot, 10.0, 0.01, "0.1 V above a 1 V amplitude"},
+    });
+}
+
+TEST(MeasureTest, StepWithRingingBeforeItPreshoots) {
+    // The response of the overshoot case turned around in time and level: 1 - y(T - t) rings below 0 before
+    // it steps to 1 V, its deepest dip the mirror of the peak, so Preshoot is that case's overshoot,
+    // 100 exp(-pi zeta / sqrt(1 - zeta^2)) = 16.3034 %, and OverShoot is 0. The record ends 1 ms after the
+    // step; half a code on VMin is 0.005 %.
+    const double zeta = 0.5;
+    const double wn = 2 * kPi * 1000.0;
+    const double wd = wn * std::sqrt(1 - zeta * zeta);
+    const double end = 9999e-6; // the last sample
+    const auto ringing = [&](double t) {
+        const double s = (end - t) - 1e-3;
+        if (s < 0) {
+            return 1.0;
+        }
+        return std::exp(-zeta * wn * s) / std::sqrt(1 - zeta * zeta) * std::sin(wd * s + std::acos(zeta));
+    };
+    Init(Sample(10000, 1.0, ringing));
+    const double preshoot = 100.0 * std::exp(-kPi * zeta / std::sqrt(1 - zeta * zeta)); // 16.3034 %
+    CheckAll({
+        {VTop, 1.0, kVoltTol, "the level after the step"},
+        {VBase, 0.0, kVoltTol, "the settled level long before it"},
+        {VMin, -preshoot / 100.0, kVoltTol, "the sampled dip"},
+        {Preshoot, preshoot, 0.01, "half a code on VMin"},
+        {OverShoot, 0.0, 0.01, "the record never goes above 1 V"},
+    });
+}
+
 TEST(MeasureTest, NoisyLevelsAreTheModesNotTheExtremes) {
     // A 0/1 V square with Gaussian noise of 10 codes (1 mV): the extremes lie about 3.5 sigma out, while the
     // state levels are the modes of the two halves, refined to the mean of three bins around each mode. About
