@@ -23,12 +23,35 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kWindows[] = {QSD_WINDOW_HAMMING, QSD_WINDOW_BLACKMAN, QSD_WINDOW_RECTANGLE,
                                 QSD_WINDOW_HANNING};
 
-// The amplitudes by the definition: the periodic window over the N samples (a single sample weighs 1), the
-// DFT summed term by term, bin 0 and bin N / 2 as |X| / sum(w), the others sqrt 2 |X| / sum(w).
+// The textbook periodic windows over n samples, w(i) with p = 2 pi i / n: Hamming 0.54 - 0.46 cos p,
+// Blackman 0.42 - 0.5 cos p + 0.08 cos 2p, Hanning 0.5 - 0.5 cos p, Rectangle 1. A single sample weighs 1.
+std::vector<double> TextbookWindow(int32_t window, size_t n) {
+    std::vector<double> w(n, 1.0);
+    for (size_t i = 0; i < n && n > 1; ++i) {
+        const double p = 2.0 * kPi * static_cast<double>(i) / static_cast<double>(n);
+        switch (window) {
+        case QSD_WINDOW_HAMMING:
+            w[i] = 0.54 - 0.46 * std::cos(p);
+            break;
+        case QSD_WINDOW_BLACKMAN:
+            w[i] = 0.42 - 0.5 * std::cos(p) + 0.08 * std::cos(2 * p);
+            break;
+        case QSD_WINDOW_HANNING:
+            w[i] = 0.5 - 0.5 * std::cos(p);
+            break;
+        default:
+            break;
+        }
+    }
+    return w;
+}
+
+// The amplitudes by the definition: the periodic window over the N samples, the DFT summed term by term,
+// bin 0 and bin N / 2 as |X| / sum(w), the others sqrt 2 |X| / sum(w).
 std::vector<double> DirectSpectrum(const std::vector<int16_t>& codes, double zero, double voltsPerCode,
                                    int32_t window) {
     const size_t n = codes.size();
-    const std::vector<double> w = qsd::MakeSpectrumWindow(window, static_cast<int>(n));
+    const std::vector<double> w = TextbookWindow(window, n);
     double sum = 0.0;
     for (double x : w) {
         sum += x;
@@ -83,6 +106,39 @@ TEST(WholeSpectrumTest, AgreesWithADirectDftOnEveryKindOfLength) {
     }
 }
 
+TEST(WholeSpectrumTest, ASineOnABinReadsItsRmsAmplitude) {
+    // A sine of A volts that completes k periods in the record puts A / sqrt 2 into bin k whatever the
+    // window (the amplitude scale divides by the window's sum, its coherent gain), and nothing into the
+    // bins the window's main lobe does not reach. Codes carry half a code of rounding: 1e-4 of A.
+    constexpr double kVoltsPerCode = 1e-3;
+    constexpr double kAmplitude = 8.0; // 8000 codes
+    const struct {
+        size_t n;
+        size_t k;
+    } records[] = {{1000, 37}, {1024, 100}, {999, 5}, {4096, 1500}};
+    qsd::WholeSpectrumTransform transform;
+    for (const auto& r : records) {
+        std::vector<int16_t> codes(r.n);
+        for (size_t i = 0; i < r.n; ++i) {
+            const double phase = 2.0 * kPi * static_cast<double>(r.k * i % r.n) / static_cast<double>(r.n);
+            codes[i] = static_cast<int16_t>(std::lround(kAmplitude / kVoltsPerCode * std::sin(phase + 0.4)));
+        }
+        for (const int32_t window : kWindows) {
+            SCOPED_TRACE(testing::Message() << r.n << " samples, bin " << r.k << ", window " << window);
+            qsd::WholeSpectrum spectrum;
+            ASSERT_TRUE(transform.Compute(codes.data(), r.n, 0.0, kVoltsPerCode, window, spectrum));
+            ASSERT_EQ(spectrum.BinCount(), r.n / 2 + 1);
+            EXPECT_NEAR(spectrum.RmsVolts()[r.k], kAmplitude / std::sqrt(2.0), 1e-4 * kAmplitude);
+            // Blackman's main lobe is three bins wide on each side, the others' two at most.
+            for (size_t b = 0; b < spectrum.BinCount(); ++b) {
+                if (b + 3 < r.k || b > r.k + 3) {
+                    ASSERT_LT(spectrum.RmsVolts()[b], 1e-3 * kAmplitude) << "bin " << b;
+                }
+            }
+        }
+    }
+}
+
 TEST(WholeSpectrumTest, ARecordOfTheViewsLengthGivesTheViewsSpectrum) {
     // The view's kernel works in the same single precision on the same weighted codes: the 512 points agree
     // to float rounding.
@@ -92,7 +148,7 @@ TEST(WholeSpectrumTest, ARecordOfTheViewsLengthGivesTheViewsSpectrum) {
     for (const int32_t window : kWindows) {
         SCOPED_TRACE(window);
         std::vector<double> view;
-        ASSERT_TRUE(qsd::RmsSpectrum(codes.data(), 1024, -12, 0.04, qsd::MakeSpectrumWindow(window, 1024),
+        ASSERT_TRUE(qsd::RmsSpectrum(codes.data(), 1024, -12, 0.04, TextbookWindow(window, 1024),
                                      *plans.Get(1024), view));
         qsd::WholeSpectrum whole;
         ASSERT_TRUE(transform.Compute(codes.data(), codes.size(), -12.0, 0.04, window, whole));
