@@ -54,6 +54,22 @@ WDDocument OnePointFiveVolts() {
     return MakeDocument({MakeFrame(0, {MakeChannel(0, {153, 78}, 1500000)})});
 }
 
+// The channels of ThreeChannels sampled every 20 µs (CH1, CH3) and every 50 µs (CH2).
+WDDocument TwoSamplings() {
+    const auto sampledEvery = [](WDChannel channel, double picoseconds) {
+        WDChannelSetting setting = channel.Setting();
+        setting.samplePeriod = picoseconds;
+        std::vector<int16_t> codes(channel.Samples(), channel.Samples() + channel.SampleCount());
+        WDChannel resampled;
+        resampled.SetSetting(setting, WDSampleStorage::Copy);
+        resampled.SetComputedSamples(std::move(codes));
+        return resampled;
+    };
+    return MakeDocument({MakeFrame(0, {MakeChannel(0, {128, 153, 103, 140}),
+                                       sampledEvery(MakeChannel(1, {178, 128, 128, 116}), 50000000.0),
+                                       MakeChannel(2, {130, 131, 132, 133})})});
+}
+
 struct Case {
     const char* what;
     std::function<WDDocument()> document;
@@ -194,6 +210,39 @@ const Case kCases[] = {
      "0.000000,1.000000\r\n"
      ",-1.000000\r\n"
      ",0.480000\r\n"},
+    {"each channel's times follow its own sample period",
+     TwoSamplings,
+     {0, 1, 2},
+     true,
+     false,
+     kPlain,
+     "CH_1_us,CH_1_v,CH_2_us,CH_2_v,CH_3_us,CH_3_v\r\n"
+     "0.000000,0.000000,0.000000,2.000000,0.000000,0.080000\r\n"
+     "20.000000,1.000000,50.000000,0.000000,20.000000,0.120000\r\n"
+     "40.000000,-1.000000,100.000000,0.000000,40.000000,0.160000\r\n"
+     "60.000000,0.480000,150.000000,-0.480000,60.000000,0.200000\r\n"},
+    {"time zero from the first channel, 3 x 20 us, for every channel",
+     TwoSamplings,
+     {0, 1, 2},
+     true,
+     true,
+     kPlain,
+     "CH_1_us,CH_1_v,CH_2_us,CH_2_v,CH_3_us,CH_3_v\r\n"
+     "-60.000000,0.000000,-60.000000,2.000000,-60.000000,0.080000\r\n"
+     "-40.000000,1.000000,-10.000000,0.000000,-40.000000,0.120000\r\n"
+     "-20.000000,-1.000000,40.000000,0.000000,-20.000000,0.160000\r\n"
+     "0.000000,0.480000,90.000000,-0.480000,0.000000,0.200000\r\n"},
+    {"time zero from the first exported channel, 3 x 50 us",
+     TwoSamplings,
+     {1, 2},
+     true,
+     true,
+     kPlain,
+     "CH_2_us,CH_2_v,CH_3_us,CH_3_v\r\n"
+     "-150.000000,2.000000,-150.000000,0.080000\r\n"
+     "-100.000000,0.000000,-130.000000,0.120000\r\n"
+     "-50.000000,0.000000,-110.000000,0.160000\r\n"
+     "0.000000,-0.480000,-90.000000,0.200000\r\n"},
     {"no requested channel in the frame",
      ThreeChannels,
      {5},
