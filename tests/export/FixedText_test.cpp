@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,6 +52,66 @@ TEST(FixedTextTest, WritesSixRoundedFractionDigits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         EXPECT_EQ(Fixed(c.value), c.expected);
+    }
+}
+
+// The exact decimal digits of the largest double, (2^53 - 1) x 2^971, by schoolbook doubling.
+std::string LargestDoubleDigits() {
+    std::vector<int> digits; // least significant first
+    for (uint64_t m = (uint64_t(1) << 53) - 1; m > 0; m /= 10) {
+        digits.push_back(int(m % 10));
+    }
+    for (int i = 0; i < 971; ++i) {
+        int carry = 0;
+        for (int& d : digits) {
+            const int twice = 2 * d + carry;
+            d = twice % 10;
+            carry = twice / 10;
+        }
+        if (carry > 0) {
+            digits.push_back(carry);
+        }
+    }
+    std::string text;
+    for (auto d = digits.rbegin(); d != digits.rend(); ++d) {
+        text += char('0' + *d);
+    }
+    return text;
+}
+
+TEST(FixedTextTest, TheLongestNumbersFillTheirRoomExactly) {
+    // The most negative double is the longest text: a sign, its 309 integer digits, the separator and six
+    // zeros, exactly kFixed6MaxLength characters; quoted, exactly kCsvNumberMaxLength. Nothing is written
+    // past that room.
+    const std::string digits = LargestDoubleDigits();
+    ASSERT_EQ(digits.size(), 309u);
+    ASSERT_EQ(digits.compare(0, 17, "17976931348623157"), 0);
+    const double lowest = std::numeric_limits<double>::lowest();
+    const struct {
+        double value;
+        CsvNumberFormat format;
+        std::string expected;
+    } cases[] = {
+        {lowest, CsvNumberFormat{}, "-" + digits + ".000000"},
+        {-lowest, CsvNumberFormat{}, digits + ".000000"},
+        {lowest, CsvNumberFormat{',', true}, "\"-" + digits + ",000000\""},
+        {double(std::numeric_limits<float>::lowest()), CsvNumberFormat{},
+         "-340282346638528859811704183484516925440.000000"},
+    };
+    EXPECT_EQ(cases[0].expected.size(), kFixed6MaxLength);
+    EXPECT_EQ(cases[2].expected.size(), kCsvNumberMaxLength);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected.substr(0, 12));
+        constexpr size_t kGuard = 32;
+        std::vector<char> buffer(kCsvNumberMaxLength + kGuard, '#');
+        const char* start = buffer.data();
+        const char* end = WriteCsvNumber(buffer.data(), c.value, c.format);
+        EXPECT_EQ(std::string(start, end), c.expected);
+        EXPECT_EQ(std::string(start + kCsvNumberMaxLength, kGuard), std::string(kGuard, '#'));
+        if (!c.format.quoted) {
+            EXPECT_EQ(Fixed(c.value), c.expected);
+            EXPECT_EQ(Fixed(c.value), Printf(c.value));
+        }
     }
 }
 
