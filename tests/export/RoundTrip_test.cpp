@@ -43,9 +43,8 @@ struct Family {
 };
 
 TEST(RoundTripTest, EveryFamilyReadsBackAsATable) {
-    if (RunCommand("python3 -c 'import csv'").status != 0) {
-        GTEST_SKIP() << "no Python here";
-    }
+    ASSERT_EQ(RunCommand("python3 -c 'import csv'").status, 0)
+        << "python3 is missing (scripts/setup installs it)";
     const std::vector<Family> families = {
         {"sample.sav", wavegen::SavBytes(wavegen::SampleSavDescription()), false},
         {"sample.rec", wavegen::SavBytes(wavegen::SampleSavDescription()), true},
