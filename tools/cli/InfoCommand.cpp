@@ -1,5 +1,6 @@
 #include "InfoCommand.h"
 
+#include "JsonStream.h"
 #include "LoadErrors.h"
 #include "PathText.h"
 
@@ -18,11 +19,14 @@ namespace {
 constexpr int kWarningText = 545; // "warning"
 
 // A scale the file gives, or null: a scale of 0 is no value (see ChannelScales.h).
-nlohmann::ordered_json ScaleJson(const WDChannelSetting& setting, ChannelScale scale) {
+void WriteScale(JsonStreamWriter& json, const char* key, const WDChannelSetting& setting,
+                ChannelScale scale) {
+    json.Key(key);
     if (!HasSampleScale(setting, scale)) {
-        return nullptr;
+        json.Null();
+    } else {
+        json.Double(scale == ChannelScale::Voltage ? setting.voltsPerCode : setting.samplePeriod);
     }
-    return scale == ChannelScale::Voltage ? setting.voltsPerCode : setting.samplePeriod;
 }
 
 // The scale as the text output prints it: "--" when the file gives none.
@@ -56,36 +60,34 @@ void WarnOfMissingScales(const LoadedWaveform& loaded, const std::string& path, 
 // The settings rows of the frame at `position` in the document. The parsers that keep frame tables index
 // them by position, and a general wave file's frame numbers need not count from 0, so the tool passes the
 // position rather than the frame's number.
-std::vector<WFileInfoRow> FrameRows(const LoadedWaveform& loaded, const WDFrame& frame) {
-    std::vector<WFileInfoRow> rows;
+void FrameRows(const LoadedWaveform& loaded, const WDFrame& frame, std::vector<WFileInfoRow>& rows) {
+    rows.clear();
     const std::vector<WDFrame>& frames = loaded.document.frames;
     loaded.parser->DescribeFrame(rows, static_cast<int32_t>(&frame - frames.data()));
-    return rows;
 }
 
-nlohmann::ordered_json ChannelJson(const WDChannel& channel, bool withCodes) {
+void WriteChannelJson(JsonStreamWriter& json, const WDChannel& channel, bool withCodes) {
     const WDChannelSetting& s = channel.Setting();
-    nlohmann::ordered_json json;
-    json["name"] = s.name;
-    json["index"] = s.index;
-    json["count"] = channel.SampleCount();
-    json["samplePeriod"] = ScaleJson(s, ChannelScale::Time);
-    json["voltsPerCode"] = ScaleJson(s, ChannelScale::Voltage);
-    json["timePerDiv"] = s.timePerDiv;
-    json["hPointsPerDiv"] = s.hPointsPerDiv;
-    json["vPointsPerDiv"] = s.vPointsPerDiv;
-    json["zeroCode"] = s.zeroCode;
-    json["position"] = s.position;
-    json["voltsPerDiv"] = s.voltsPerDiv;
-    json["scaleRatio"] = s.scaleRatio;
-    json["inverted"] = s.inverted;
-    json["probeExponent"] = s.probeExponent;
+    json.BeginObject();
+    json.Field("name", s.name);
+    json.Field("index", s.index);
+    json.Field("count", channel.SampleCount());
+    WriteScale(json, "samplePeriod", s, ChannelScale::Time);
+    WriteScale(json, "voltsPerCode", s, ChannelScale::Voltage);
+    json.Field("timePerDiv", s.timePerDiv);
+    json.Field("hPointsPerDiv", s.hPointsPerDiv);
+    json.Field("vPointsPerDiv", s.vPointsPerDiv);
+    json.Field("zeroCode", s.zeroCode);
+    json.Field("position", s.position);
+    json.Field("voltsPerDiv", s.voltsPerDiv);
+    json.Field("scaleRatio", s.scaleRatio);
+    json.Field("inverted", s.inverted);
+    json.Field("probeExponent", s.probeExponent);
     if (withCodes) {
-        const int16_t* codes = channel.Samples();
-        json["codes"] = codes == nullptr ? std::vector<int16_t>()
-                                         : std::vector<int16_t>(codes, codes + channel.SampleCount());
+        json.Key("codes");
+        json.IntArray(channel.Samples(), channel.Samples() == nullptr ? 0 : channel.SampleCount());
     }
-    return json;
+    json.EndObject();
 }
 
 void PrintText(const LoadedWaveform& loaded, const std::string& path, std::ostream& out) {
@@ -101,6 +103,7 @@ void PrintText(const LoadedWaveform& loaded, const std::string& path, std::ostre
     out << "dsoType " << info.dsoType << ", dataKind " << info.dataKind << ", divisions " << info.hDivisions
         << " x " << info.vDivisions << ", points per division " << info.hPointsPerDiv << " x "
         << info.vPointsPerDiv << "\n";
+    std::vector<WFileInfoRow> rows;
     for (const WDFrame& frame : loaded.document.frames) {
         out << "\n#" << frame.number << "\n";
         for (const WDChannel& channel : frame.channels) {
@@ -119,7 +122,8 @@ void PrintText(const LoadedWaveform& loaded, const std::string& path, std::ostre
                 << " bytes, colour table " << frame.palette.size << " bytes (" << int{frame.paletteGroups}
                 << " groups, format " << int{frame.paletteFormat} << ")\n";
         }
-        for (const WFileInfoRow& row : FrameRows(loaded, frame)) {
+        FrameRows(loaded, frame, rows);
+        for (const WFileInfoRow& row : rows) {
             out << "  " << row.label << ": " << row.value << "\n";
         }
     }
@@ -128,53 +132,64 @@ void PrintText(const LoadedWaveform& loaded, const std::string& path, std::ostre
 
 } // namespace
 
-nlohmann::ordered_json InfoJson(const LoadedWaveform& loaded, const std::string& path, bool withCodes) {
+void WriteInfoJson(const LoadedWaveform& loaded, const std::string& path, bool withCodes, std::ostream& out) {
     const WFileInfo& info = loaded.document.info;
-    nlohmann::ordered_json file;
+    JsonStreamWriter json(out);
+    json.BeginObject();
+    json.Key("file");
+    json.BeginObject();
     const std::string& filePath = info.filePath.empty() ? path : info.filePath;
-    file["path"] = filePath;
-    file["pathEscaped"] = PrintablePath(filePath);
-    file["fileType"] = info.fileType;
-    file["fileName"] = info.fileName;
-    file["deviceModel"] = info.deviceModel;
-    file["dsoType"] = info.dsoType;
-    file["frameCount"] = info.frameCount;
-    file["isOriginalData"] = info.isOriginalData;
-    file["dataKind"] = info.dataKind;
-    file["hDivisions"] = info.hDivisions;
-    file["vDivisions"] = info.vDivisions;
-    file["hPointsPerDiv"] = info.hPointsPerDiv;
-    file["vPointsPerDiv"] = info.vPointsPerDiv;
+    json.Field("path", filePath);
+    json.Field("pathEscaped", PrintablePath(filePath));
+    json.Field("fileType", info.fileType);
+    json.Field("fileName", info.fileName);
+    json.Field("deviceModel", info.deviceModel);
+    json.Field("dsoType", info.dsoType);
+    json.Field("frameCount", info.frameCount);
+    json.Field("isOriginalData", info.isOriginalData);
+    json.Field("dataKind", info.dataKind);
+    json.Field("hDivisions", info.hDivisions);
+    json.Field("vDivisions", info.vDivisions);
+    json.Field("hPointsPerDiv", info.hPointsPerDiv);
+    json.Field("vPointsPerDiv", info.vPointsPerDiv);
+    json.EndObject();
 
-    nlohmann::ordered_json frames = nlohmann::ordered_json::array();
+    // Frame by frame: the settings rows of one frame at a time, its channels straight from the document.
+    json.Key("frames");
+    json.BeginArray();
+    std::vector<WFileInfoRow> rows;
     for (const WDFrame& frame : loaded.document.frames) {
-        nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-        for (const WFileInfoRow& row : FrameRows(loaded, frame)) {
-            rows.push_back({{"label", row.label}, {"value", row.value}});
+        json.BeginObject();
+        json.Field("number", frame.number);
+        json.Key("rows");
+        json.BeginArray();
+        FrameRows(loaded, frame, rows);
+        for (const WFileInfoRow& row : rows) {
+            json.BeginObject();
+            json.Field("label", row.label);
+            json.Field("value", row.value);
+            json.EndObject();
         }
-        nlohmann::ordered_json channels = nlohmann::ordered_json::array();
+        json.EndArray();
+        json.Key("channels");
+        json.BeginArray();
         for (const WDChannel& channel : frame.channels) {
-            channels.push_back(ChannelJson(channel, withCodes));
+            WriteChannelJson(json, channel, withCodes);
         }
-        nlohmann::ordered_json entry;
-        entry["number"] = frame.number;
-        entry["rows"] = std::move(rows);
-        entry["channels"] = std::move(channels);
-        if (loaded.document.info.dataKind == 2) {
+        json.EndArray();
+        if (info.dataKind == 2) {
             // Screen-image frames: where the coded picture and the colour table are, by size.
-            entry["imageSize"] = frame.imageSize;
-            entry["imageLength"] = frame.image.size;
-            entry["hasPalette"] = frame.palette.data != nullptr;
-            entry["paletteLength"] = frame.palette.size;
-            entry["paletteGroups"] = frame.paletteGroups;
-            entry["paletteFormat"] = frame.paletteFormat;
+            json.Field("imageSize", frame.imageSize);
+            json.Field("imageLength", frame.image.size);
+            json.Field("hasPalette", frame.palette.data != nullptr);
+            json.Field("paletteLength", frame.palette.size);
+            json.Field("paletteGroups", frame.paletteGroups);
+            json.Field("paletteFormat", frame.paletteFormat);
         }
-        frames.push_back(std::move(entry));
+        json.EndObject();
     }
-    nlohmann::ordered_json json;
-    json["file"] = std::move(file);
-    json["frames"] = std::move(frames);
-    return json;
+    json.EndArray();
+    json.EndObject();
 }
 
 CLI::App* AddInfoCommand(CLI::App& app, InfoOptions& options) {
@@ -200,9 +215,8 @@ int RunInfo(InfoOptions& options, std::ostream& out, std::ostream& err) {
     WarnOfMissingScales(loaded, options.path, err);
     if (options.json) {
         // Invalid UTF-8 (a path from the file system) is replaced rather than aborting the output.
-        out << InfoJson(loaded, options.path, options.codes)
-                   .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
-            << "\n";
+        WriteInfoJson(loaded, options.path, options.codes, out);
+        out << "\n";
     } else {
         PrintText(loaded, options.path, out);
     }

@@ -4,8 +4,6 @@
 
 #include "loader/FileLoader.h"
 
-#include <nlohmann/json.hpp>
-
 #include <iosfwd>
 #include <string>
 
@@ -24,11 +22,12 @@ struct InfoOptions {
 // Adds the `info` subcommand with its options bound to `options`.
 CLI::App* AddInfoCommand(CLI::App& app, InfoOptions& options);
 
-// The loaded file as the JSON document `info --json` prints: "file" with the file information (and
+// Writes the loaded file as the JSON document `info --json` prints: "file" with the file information (and
 // "pathEscaped", the path as the plain output prints it) and "frames" with each frame's number, its settings
 // rows and its channels (with "codes" when asked). A scale the file does not give ("voltsPerCode",
-// "samplePeriod") is null.
-nlohmann::ordered_json InfoJson(const LoadedWaveform& loaded, const std::string& path, bool withCodes);
+// "samplePeriod") is null. The document goes out as it is produced, frame by frame, so its size costs no
+// memory.
+void WriteInfoJson(const LoadedWaveform& loaded, const std::string& path, bool withCodes, std::ostream& out);
 
 // Loads the file and prints its information to `out`. A load failure is named on `err` with the reason; a
 // channel whose file gives no voltage scale or no sample period is loaded as the application loads it, and

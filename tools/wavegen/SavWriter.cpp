@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+
 namespace wavegen {
 
 namespace {
@@ -181,6 +183,54 @@ std::string SavBytes(const SavDescription& description) {
 
 bool WriteSavFile(const SavDescription& description, const std::string& path, std::string& error) {
     return WriteFileBytes(path, SavBytes(description), error);
+}
+
+bool WriteRepeatedSavFile(const SavDescription& description, const SavFrame& frame, uint16_t frameCount,
+                          const std::string& path, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        error = "cannot create " + path;
+        return false;
+    }
+    SavDescription header = description;
+    header.frames.clear();
+    if (!header.frameCount) {
+        header.frameCount = frameCount;
+    }
+    ByteWriter out;
+    WriteFileHeader(out, header);
+    bool written = std::fwrite(out.Bytes().data(), 1, out.Size(), file) == out.Size();
+    ByteWriter frameBytes;
+    WriteFrameHeader(frameBytes, frame);
+    for (const SavChannel& channel : frame.channels) {
+        WriteChannel(frameBytes, channel);
+    }
+    for (uint32_t k = 0; k < frameCount && written; ++k) {
+        written = std::fwrite(frameBytes.Bytes().data(), 1, frameBytes.Size(), file) == frameBytes.Size();
+    }
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+SavFrame UniformSavFrame(uint8_t channelCount, uint32_t codesPerChannel) {
+    SavFrame frame;
+    for (uint8_t i = 0; i < channelCount; ++i) {
+        SavChannel channel;
+        channel.index = i;
+        channel.samplePeriod = 5000000;
+        SignalSpec spec;
+        spec.count = codesPerChannel;
+        spec.periods = 1.0 + i;
+        spec.amplitude = 50.0;
+        spec.offset = 128.0;
+        channel.codes = Generate(spec);
+        frame.channels.push_back(std::move(channel));
+    }
+    return frame;
 }
 
 SavDescription SampleSavDescription() {

@@ -63,6 +63,17 @@ std::string SavBytes(const SavDescription& description);
 // Writes the file; false with a reason on failure.
 bool WriteSavFile(const SavDescription& description, const std::string& path, std::string& error);
 
+// Writes a file of `frameCount` copies of `frame` after the header of `description` (whose own frames are
+// ignored), one frame at a time, so that a file of any size costs the memory of one frame to write. The
+// header announces `frameCount` frames unless the description gives a count. False with a reason on failure.
+bool WriteRepeatedSavFile(const SavDescription& description, const SavFrame& frame, uint16_t frameCount,
+                          const std::string& path, std::string& error);
+
+// A frame of `channelCount` channels (CH1, CH2, ...) of `codesPerChannel` codes each: channel i holds a sine
+// of i + 1 periods around its zero code 128, no code an end marker. The shape of the many-channel files that
+// show how memory follows a file's size (every channel empty, or one code each).
+SavFrame UniformSavFrame(uint8_t channelCount, uint32_t codesPerChannel);
+
 // A realistic 4-channel, 2-frame sample: a 1 kHz sine through a 10X probe, a square wave, a pulse train and
 // noise, at 1 ms/div with 200 samples per division.
 SavDescription SampleSavDescription();
