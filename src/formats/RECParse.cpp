@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <strings.h>
 #include <utility>
 
@@ -97,41 +98,59 @@ std::string BandLimitText(uint64_t voltsPerDivUv, uint8_t bandLimit) {
     return bandLimit == 0 ? LoadString(176) : bandLimit == 1 ? std::string("20MHz") : std::string();
 }
 
-// The codes of a channel that cannot be used where they lie in the file: halved for doubled recordings,
-// turned around from little-endian on a big-endian host (and assembled byte by byte in any case, so an odd
-// position could never matter).
-std::vector<int16_t> ConvertedCodes(const uint8_t* bytes, size_t count, bool halve) {
-    std::vector<int16_t> codes(count);
-    for (size_t i = 0; i < count; ++i) {
-        const int16_t code = LeInt16(bytes + 2 * i);
-        codes[i] = halve ? static_cast<int16_t>(code / 2) : code;
+// Copies the block at `position` into `block`, as much of it as the file holds (the rest stays 0), and
+// returns the position after the bytes copied: the end of the file at most.
+template <size_t N>
+size_t ReadBlock(const uint8_t* bytes, size_t length, size_t position, std::array<uint8_t, N>& block) {
+    block.fill(0);
+    const size_t got = position < length ? std::min(N, length - position) : 0;
+    if (got > 0) {
+        std::memcpy(block.data(), bytes + position, got);
     }
-    return codes;
+    return position + got;
 }
 
 } // namespace
+
+std::array<uint8_t, RECParse::kFrameHeaderSize> RECParse::FrameHeader(size_t frameOffset) const {
+    std::array<uint8_t, kFrameHeaderSize> header{};
+    ReadBlock(m_file.Data(), m_file.Size(), frameOffset, header);
+    return header;
+}
+
+template <typename Visit>
+std::optional<size_t> RECParse::WalkChannels(size_t frameOffset, Visit visit) const {
+    const uint8_t* bytes = m_file.Data();
+    const size_t length = m_file.Size();
+    std::array<uint8_t, kFrameHeaderSize> header{};
+    size_t position = ReadBlock(bytes, length, frameOffset, header);
+    const uint8_t channelCount = U8(header, kChannelCountOffset);
+    for (uint8_t c = 0; c < channelCount; ++c) {
+        ChannelBlock channel;
+        position = ReadBlock(bytes, length, position, channel.record);
+        const uint32_t count = U32(channel.record, kCodeCountOffset);
+        // The count comes from the file: never take more codes than the rest of the file holds.
+        if (uint64_t{count} * sizeof(int16_t) > length - position) {
+            return std::nullopt;
+        }
+        channel.count = count;
+        channel.offset = position;
+        position += size_t{count} * sizeof(int16_t);
+        visit(channel);
+    }
+    return position;
+}
 
 WFileResult RECParse::Open(const std::string& path) {
     MappedFile file(&Messages());
     if (!file.Open(path)) {
         return WFileResult::OpenFailed;
     }
-    m_frames.clear();
+    m_frameOffsets.clear();
+    m_converted.clear();
     m_header.fill(0);
     m_file = std::move(file);
-    const uint8_t* bytes = m_file.Data();
-    const uint64_t length = m_file.Size();
-    uint64_t consumed = 0;
-    // Copies the next bytes into a zeroed block; the end of the file leaves the rest of it 0.
-    auto read = [&](uint8_t* block, size_t size) {
-        const size_t got = static_cast<size_t>(std::min<uint64_t>(size, length - consumed));
-        if (got > 0) {
-            std::memcpy(block, bytes + consumed, got);
-        }
-        consumed += got;
-    };
-
-    read(m_header.data(), m_header.size());
+    size_t position = ReadBlock(m_file.Data(), m_file.Size(), 0, m_header);
     if (U16(m_header, kMagicOffset) != kMagic) {
         return WFileResult::WrongFormat;
     }
@@ -160,39 +179,20 @@ WFileResult RECParse::Open(const std::string& path) {
 
     // Recordings written with the doubled-codes flag store every code at twice its scale; only the
     // instrument's own upper-case ".REC" files use it.
-    const bool halveCodes = info.fileType == "REC" && U8(m_header, kDoubledCodesOffset) == 1;
+    m_halveCodes = info.fileType == "REC" && U8(m_header, kDoubledCodesOffset) == 1;
 
-    // Entries are added as they are read, so a file announcing many frames it does not hold costs nothing
+    // Frames are added as they are read, so a file announcing many frames it does not hold costs nothing
     // before the first missing frame header ends the walk.
     for (uint16_t i = 0; i < frameCount; ++i) {
-        m_frames.emplace_back();
-        FrameEntry& frame = m_frames.back();
-        frame.position = i;
-        read(frame.header.data(), frame.header.size());
-        const uint8_t channelCount = U8(frame.header, kChannelCountOffset);
-        if (channelCount == 0) {
+        m_frameOffsets.push_back(position);
+        if (U8(FrameHeader(position), kChannelCountOffset) == 0) {
             return WFileResult::DataError;
         }
-        frame.channels.resize(channelCount);
-        for (ChannelEntry& channel : frame.channels) {
-            read(channel.record.data(), channel.record.size());
-            const uint32_t count = U32(channel.record, kCodeCountOffset);
-            // The count comes from the file: never take more codes than the rest of the file holds.
-            if (uint64_t{count} * sizeof(int16_t) > length - consumed) {
-                return WFileResult::DataError;
-            }
-            channel.count = count;
-            channel.offset = static_cast<size_t>(consumed);
-            const uint8_t* codes = bytes + consumed;
-            consumed += uint64_t{count} * sizeof(int16_t);
-            // Little-endian codes at an even address are used where they lie; the format places every code
-            // block at an even offset, so only doubled recordings and big-endian hosts convert.
-            const bool inPlace = kHostIsLittleEndian && !halveCodes &&
-                                 reinterpret_cast<uintptr_t>(codes) % alignof(int16_t) == 0;
-            if (!inPlace && count > 0) {
-                channel.converted = ConvertedCodes(codes, count, halveCodes);
-            }
+        const std::optional<size_t> end = WalkChannels(position, [](const ChannelBlock&) {});
+        if (!end) {
+            return WFileResult::DataError;
         }
+        position = *end;
     }
     // Pages that vanished under the walk read as zeros: the file shrank while it was being read.
     if (m_file.Damaged()) {
@@ -201,27 +201,56 @@ WFileResult RECParse::Open(const std::string& path) {
     return WFileResult::Ok;
 }
 
-const int16_t* RECParse::CodesOf(const ChannelEntry& channel) const {
+const int16_t* RECParse::CodesInPlace(const ChannelBlock& channel) const {
     if (channel.count == 0) {
         return nullptr;
     }
-    if (!channel.converted.empty()) {
-        return channel.converted.data();
+    // Little-endian codes at an even address are used where they lie; the format places every code block at
+    // an even offset, so only doubled recordings and big-endian hosts convert. The file's bytes lie in
+    // untyped storage (the mapping, or malloc'd when read), so they may be read there as 16-bit values.
+    const uint8_t* codes = m_file.Data() + channel.offset;
+    const bool inPlace =
+        kHostIsLittleEndian && !m_halveCodes && reinterpret_cast<uintptr_t>(codes) % alignof(int16_t) == 0;
+    return inPlace ? reinterpret_cast<const int16_t*>(codes) : nullptr;
+}
+
+void RECParse::ConvertCodes(const ChannelBlock& channel, int16_t* codes) const {
+    const uint8_t* bytes = m_file.Data() + channel.offset;
+    for (size_t i = 0; i < channel.count; ++i) {
+        const int16_t code = LeInt16(bytes + 2 * i);
+        codes[i] = m_halveCodes ? static_cast<int16_t>(code / 2) : code;
     }
-    // The file's bytes lie in untyped storage (the mapping, or malloc'd when read), so the codes may be
-    // read there as 16-bit values; the walk checked the position's alignment.
-    return reinterpret_cast<const int16_t*>(m_file.Data() + channel.offset);
 }
 
 void RECParse::BuildFrames(WDDocument& document, WDSampleStorage storage) {
     document.info = info;
     document.frames.clear();
+    document.frames.reserve(m_frameOffsets.size());
     const uint16_t hPointsPerDiv = U16(m_header, kHPointsOffset);
     const uint16_t vPointsPerDiv = U16(m_header, kVPointsOffset);
-    for (const FrameEntry& entry : m_frames) {
+
+    // Borrowed codes that cannot be used in place are converted once, into one block the parser keeps: it
+    // is sized first, so the channels' pointers into it stay valid.
+    const bool borrow = storage == WDSampleStorage::Borrow;
+    m_converted.clear();
+    if (borrow) {
+        size_t converted = 0;
+        for (const size_t frameOffset : m_frameOffsets) {
+            WalkChannels(frameOffset, [&](const ChannelBlock& channel) {
+                converted += channel.count > 0 && CodesInPlace(channel) == nullptr ? channel.count : 0;
+            });
+        }
+        m_converted.resize(converted);
+    }
+    size_t convertedUsed = 0;
+    std::vector<int16_t> scratch; // a copied channel's converted codes, before the channel copies them
+
+    for (size_t position = 0; position < m_frameOffsets.size(); ++position) {
+        const size_t frameOffset = m_frameOffsets[position];
         WDFrame frame;
-        frame.number = entry.position;
-        for (const ChannelEntry& source : entry.channels) {
+        frame.number = static_cast<int32_t>(position);
+        frame.channels.reserve(U8(FrameHeader(frameOffset), kChannelCountOffset));
+        WalkChannels(frameOffset, [&](const ChannelBlock& source) {
             const auto& record = source.record;
             WDChannelSetting setting;
             setting.index = U8(record, kIndexOffset);
@@ -241,24 +270,40 @@ void RECParse::BuildFrames(WDDocument& document, WDSampleStorage storage) {
 
             WDChannel channel;
             channel.SetSetting(setting, storage);
-            channel.SetSamples(CodesOf(source), source.count);
+            const int16_t* codes = CodesInPlace(source);
+            if (codes == nullptr && source.count > 0) {
+                int16_t* converted = nullptr;
+                if (borrow) {
+                    converted = m_converted.data() + convertedUsed;
+                    convertedUsed += source.count;
+                } else {
+                    scratch.resize(source.count);
+                    converted = scratch.data();
+                }
+                ConvertCodes(source, converted);
+                codes = converted;
+            }
+            channel.SetSamples(codes, source.count);
             frame.channels.push_back(std::move(channel));
-            if (storage == WDSampleStorage::Copy && source.converted.empty()) {
+            if (!borrow) {
                 // The channel owns its copy now: the mapped pages behind it need not stay in memory too.
                 m_file.DropResident(source.offset, size_t{source.count} * sizeof(int16_t));
             }
-        }
+        });
         NormaliseChannelScales(frame.channels);
+        if (!document.frames.empty()) {
+            ShareRepeatedSettings(frame.channels, document.frames.back().channels);
+        }
         document.frames.push_back(std::move(frame));
     }
 }
 
 void RECParse::DescribeFrame(std::vector<WFileInfoRow>& rows, int32_t frameNumber) {
-    if (frameNumber < 0 || static_cast<size_t>(frameNumber) >= m_frames.size()) {
+    if (frameNumber < 0 || static_cast<size_t>(frameNumber) >= m_frameOffsets.size()) {
         return;
     }
-    const FrameEntry& frame = m_frames[static_cast<size_t>(frameNumber)];
-    const auto& header = frame.header;
+    const size_t frameOffset = m_frameOffsets[static_cast<size_t>(frameNumber)];
+    const std::array<uint8_t, kFrameHeaderSize> header = FrameHeader(frameOffset);
     rows.clear();
     auto add = [&rows](std::string label, std::string value) {
         rows.push_back(WFileInfoRow{std::move(label), std::move(value)});
@@ -290,7 +335,7 @@ void RECParse::DescribeFrame(std::vector<WFileInfoRow>& rows, int32_t frameNumbe
     add(LoadString(167), std::to_string(U8(header, kChannelCountOffset)));
 
     const bool halfCount = ::strcasecmp(info.fileType.c_str(), "rec") == 0;
-    for (const ChannelEntry& channel : frame.channels) {
+    WalkChannels(frameOffset, [&](const ChannelBlock& channel) {
         const auto& record = channel.record;
         const std::string prefix = "CH" + std::to_string(U8(record, kIndexOffset) + 1) + "_";
         add(prefix + LoadString(168), TextOf(U8(record, kCouplingOffset), {169, 170, 171}));
@@ -302,5 +347,5 @@ void RECParse::DescribeFrame(std::vector<WFileInfoRow>& rows, int32_t frameNumbe
         add(prefix + LoadString(179), TimeText(U64(record, kTimePerDivOffset)));
         const uint32_t count = U32(record, kCodeCountOffset);
         add(prefix + LoadString(180), std::to_string(halfCount ? count >> 1 : count));
-    }
+    });
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,22 +39,33 @@ public:
     void DescribeFrame(std::vector<WFileInfoRow>& rows, int32_t frameNumber) override;
 
 private:
-    struct ChannelEntry {
+    // One channel as a walk of its frame finds it: a copy of its record and where its codes lie.
+    struct ChannelBlock {
         std::array<uint8_t, kChannelRecordSize> record{};
-        uint32_t count = 0;             // codes of the channel
-        size_t offset = 0;              // where its codes start in the file
-        std::vector<int16_t> converted; // the codes when they cannot be used in place (halved, byte-swapped)
-    };
-    struct FrameEntry {
-        int32_t position = 0;
-        std::array<uint8_t, kFrameHeaderSize> header{};
-        std::vector<ChannelEntry> channels;
+        uint32_t count = 0; // codes of the channel
+        size_t offset = 0;  // where its codes start in the file
     };
 
-    // The channel's first code (in the mapping or in `converted`), or null when it has none.
-    const int16_t* CodesOf(const ChannelEntry& channel) const;
+    // Walks the channels of the frame whose header starts at `frameOffset`, in file order, handing each to
+    // `visit`, and returns where the frame ends. Blocks cut short by the end of the file read their missing
+    // bytes as 0; a channel announcing more codes than the file still holds ends the walk without a result
+    // (Open refuses such files, so later walks never meet one).
+    template <typename Visit> std::optional<size_t> WalkChannels(size_t frameOffset, Visit visit) const;
+    std::array<uint8_t, kFrameHeaderSize> FrameHeader(size_t frameOffset) const;
+    // The codes of a channel where they lie in the file, or null when they must be converted first (halved,
+    // byte-swapped, misaligned) or there are none.
+    const int16_t* CodesInPlace(const ChannelBlock& channel) const;
+    // The channel's codes as this file means them: halved for doubled recordings, from little-endian.
+    void ConvertCodes(const ChannelBlock& channel, int16_t* codes) const;
 
     std::array<uint8_t, kFileHeaderSize> m_header{};
-    std::vector<FrameEntry> m_frames;
+    // Where each frame's header starts in the file, by position; the frames' headers, channel records and
+    // codes are read from the mapping when they are needed, so a file of many channels costs little more
+    // than its mapping.
+    std::vector<size_t> m_frameOffsets;
+    bool m_halveCodes = false;
+    // Converted codes of every channel in file order, made by a BuildFrames in Borrow storage for files
+    // whose codes cannot be used in place (channels borrow them).
+    std::vector<int16_t> m_converted;
     MappedFile m_file{nullptr};
 };

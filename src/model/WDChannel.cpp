@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -13,6 +14,11 @@ constexpr size_t kMarkerBlock = 64;
 
 // Codes copied per step: small enough that the copy leaves them in the cache for the scan that follows.
 constexpr size_t kCopyChunk = 16384;
+
+// Below this many codes a summary has no levels (it looks at the codes themselves), so it is not kept.
+constexpr uint32_t kKeptSummaryCodes = 2 * CodeSummary::kBaseBlock;
+
+const std::shared_ptr<const CodeSummary> kNoSummary;
 
 // Whether a block of kMarkerBlock codes holds an end marker. Branch-free over unsigned codes: -1 and 0 are
 // the two codes whose successor is at most 1.
@@ -36,51 +42,89 @@ const int16_t* FindEndMarker(const int16_t* first, const int16_t* last) {
 
 } // namespace
 
+const WDChannelSetting& WDChannel::Setting() const {
+    static const WDChannelSetting kDefaults;
+    return m_shared != nullptr ? m_shared->setting : kDefaults;
+}
+
+const std::shared_ptr<const CodeSummary>& WDChannel::CachedSummary() const {
+    return m_shared != nullptr ? m_shared->summary : kNoSummary;
+}
+
+WDSampleStorage WDChannel::Storage() const {
+    return m_shared != nullptr ? m_shared->storage : WDSampleStorage::Copy;
+}
+
+uint32_t WDChannel::SampleCount() const {
+    return Storage() == WDSampleStorage::Borrow ? m_codes.BorrowedCount() : m_codes.OwnedCount();
+}
+
+void WDChannel::Replace(const WDChannelSetting& setting, WDSampleStorage storage,
+                        std::shared_ptr<const CodeSummary> summary) const {
+    m_shared = std::make_shared<const SharedPart>(SharedPart{setting, storage, std::move(summary)});
+}
+
 void WDChannel::SetSetting(const WDChannelSetting& setting, WDSampleStorage storage) {
-    m_setting = setting;
-    m_storage = storage;
+    Replace(setting, storage, CachedSummary());
+}
+
+bool WDChannel::ShareSettingWith(const WDChannel& other) {
+    if (m_shared == other.m_shared) {
+        return true;
+    }
+    if (other.m_shared == nullptr || Storage() != other.Storage() || !(Setting() == other.Setting())) {
+        return false;
+    }
+    m_shared = other.m_shared;
+    return true;
+}
+
+void WDChannel::SetScaleRatio(float ratio) {
+    if (Setting().scaleRatio == ratio) {
+        return;
+    }
+    WDChannelSetting setting = Setting();
+    setting.scaleRatio = ratio;
+    Replace(setting, Storage(), CachedSummary());
 }
 
 void WDChannel::SetSamples(const int16_t* codes, int64_t count) {
     if (codes == nullptr || count <= 0) {
         return;
     }
-    m_summary.reset();
+    if (CachedSummary() != nullptr) {
+        Replace(Setting(), Storage(), nullptr);
+    }
     // Sample counts are 32-bit throughout the model; a longer record keeps its first 2^32 - 1 codes.
     const uint32_t n = static_cast<uint32_t>(std::min<int64_t>(count, UINT32_MAX));
-    if (m_storage == WDSampleStorage::Borrow) {
-        m_borrowedCodes = codes;
-        m_count = n;
+    if (Storage() == WDSampleStorage::Borrow) {
+        m_codes.Borrow(codes, n);
         return;
+    }
+    int16_t* owned = m_codes.Allocate(n);
+    if (owned == nullptr) {
+        return; // no memory for the copy: the channel stays without codes
     }
     // The instrument ends a short record with a marker code. When the first marker lies at index 0 or 1 it
     // is taken as data, and so is every code after it.
-    m_ownedCodes.clear();
     if (IsEndMarker(codes[0]) || (n > 1 && IsEndMarker(codes[1]))) {
-        m_ownedCodes.assign(codes, codes + n);
-        m_count = n;
+        std::memcpy(owned, codes, size_t{n} * sizeof(int16_t));
         return;
     }
     // One pass over the source: each chunk is copied first (the library's copy streams through memory
     // faster than the compare loop) and then scanned while it is in the cache; the copy ends at the first
-    // marker.
-    m_ownedCodes.reserve(n);
+    // marker, and a record cut early gives back the room of the rest.
     for (size_t done = 0; done < n;) {
         const size_t chunk = std::min<size_t>(kCopyChunk, n - done);
-        m_ownedCodes.insert(m_ownedCodes.end(), codes + done, codes + done + chunk);
-        const int16_t* copied = m_ownedCodes.data() + done;
+        std::memcpy(owned + done, codes + done, chunk * sizeof(int16_t));
+        const int16_t* copied = owned + done;
         const int16_t* end = FindEndMarker(copied, copied + chunk);
         if (end != copied + chunk) {
-            m_ownedCodes.resize(done + static_cast<size_t>(end - copied));
+            m_codes.Shrink(static_cast<uint32_t>(done + static_cast<size_t>(end - copied)));
             break;
         }
         done += chunk;
     }
-    // A record cut early gives back the room reserved for the whole of it.
-    if (m_ownedCodes.capacity() / 2 > m_ownedCodes.size()) {
-        m_ownedCodes.shrink_to_fit();
-    }
-    m_count = static_cast<uint32_t>(m_ownedCodes.size());
 }
 
 void WDChannel::SetSamples(const std::vector<int16_t>& codes, int64_t limit) {
@@ -92,52 +136,59 @@ void WDChannel::SetSamples(const std::vector<int16_t>& codes, int64_t limit) {
 }
 
 void WDChannel::SetComputedSamples(std::vector<int16_t> codes) {
-    m_storage = WDSampleStorage::Copy;
-    m_borrowedCodes = nullptr;
-    m_summary.reset();
-    // Sample counts are 32-bit throughout the model.
-    if (codes.size() > UINT32_MAX) {
-        codes.resize(UINT32_MAX);
+    if (Storage() != WDSampleStorage::Copy || CachedSummary() != nullptr) {
+        Replace(Setting(), WDSampleStorage::Copy, nullptr);
     }
-    m_ownedCodes = std::move(codes);
-    m_count = static_cast<uint32_t>(m_ownedCodes.size());
+    // Sample counts are 32-bit throughout the model.
+    const auto n = static_cast<uint32_t>(std::min<size_t>(codes.size(), UINT32_MAX));
+    if (int16_t* owned = m_codes.Allocate(n)) {
+        std::memcpy(owned, codes.data(), size_t{n} * sizeof(int16_t));
+    }
 }
 
 const int16_t* WDChannel::Samples() const {
-    switch (m_storage) {
+    switch (Storage()) {
     case WDSampleStorage::Copy:
-        return m_ownedCodes.empty() ? nullptr : m_ownedCodes.data();
+        return m_codes.Owned();
     case WDSampleStorage::Borrow:
-        return m_borrowedCodes;
+        return m_codes.BorrowedCount() > 0 ? m_codes.Borrowed() : nullptr;
     }
     return nullptr;
 }
 
 std::shared_ptr<const CodeSummary> WDChannel::Summary() const {
     const int16_t* codes = Samples();
-    if (codes == nullptr || m_count == 0) {
+    const uint32_t count = SampleCount();
+    if (codes == nullptr || count == 0) {
         return nullptr;
+    }
+    if (count < kKeptSummaryCodes) {
+        return std::make_shared<const CodeSummary>(codes, int64_t{count});
     }
     // A copy that owns its codes holds them elsewhere, and a changed storage points elsewhere: the summary
     // is only used for the very codes it describes.
-    if (m_summary == nullptr || m_summary->Codes() != codes || m_summary->Count() != int64_t{m_count}) {
-        m_summary = std::make_shared<const CodeSummary>(codes, int64_t{m_count});
+    const std::shared_ptr<const CodeSummary>& cached = CachedSummary();
+    if (cached != nullptr && cached->Codes() == codes && cached->Count() == int64_t{count}) {
+        return cached;
     }
-    return m_summary;
+    auto summary = std::make_shared<const CodeSummary>(codes, int64_t{count});
+    Replace(Setting(), Storage(), summary);
+    return summary;
 }
 
 int32_t WDChannel::ProbeFactor() const {
     // The exponent comes from the file (up to 255): beyond 10^9 the factor no longer fits and saturates.
-    const double factor = std::pow(10.0, static_cast<double>(m_setting.probeExponent));
+    const double factor = std::pow(10.0, static_cast<double>(Setting().probeExponent));
     return factor >= static_cast<double>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(factor);
 }
 
 double WDChannel::TimePerPoint() const {
-    return static_cast<double>(m_setting.timePerDiv) / static_cast<double>(m_setting.hPointsPerDiv);
+    const WDChannelSetting& setting = Setting();
+    return static_cast<double>(setting.timePerDiv) / static_cast<double>(setting.hPointsPerDiv);
 }
 
 int32_t WDChannel::SamplesPerPoint() const {
-    const double samples = TimePerPoint() / m_setting.samplePeriod;
+    const double samples = TimePerPoint() / Setting().samplePeriod;
     // A zero period or zero points per division has no meaningful ratio; 0 keeps callers' divisions safe.
     if (!std::isfinite(samples) || samples < INT32_MIN || samples > INT32_MAX) {
         return 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/CodeStore.h"
 #include "model/CodeSummary.h"
 #include "model/WDChannelSetting.h"
 #include "model/WFileResult.h"
@@ -17,6 +18,11 @@ inline bool IsEndMarker(int16_t code) {
 // One instrument channel of a frame: its settings and its raw int16 sample codes, either owned (Copy) or
 // pointing into memory the parser owns, mostly its mapping of the file (Borrow). Copying a channel duplicates
 // owned codes and copies the borrowed pointer as it is.
+//
+// A file may hold hundreds of thousands of channels, so a channel is kept small (48 bytes): a record of up to
+// four owned codes lives inside it, and the settings and the storage live in a block that copies share and
+// that the parsers share between the channels of one position in consecutive frames when they are equal. A
+// change of the settings makes the channel a block of its own; nobody else sees it.
 class WDChannel {
 public:
     WDChannel() = default;
@@ -27,6 +33,10 @@ public:
     WDChannel& operator=(WDChannel&&) = default;
 
     void SetSetting(const WDChannelSetting& setting, WDSampleStorage storage);
+
+    // Takes over the settings block of `other` when its settings and storage equal this channel's, so that
+    // both hold them once; true when they are shared now. The codes stay as they are.
+    bool ShareSettingWith(const WDChannel& other);
 
     // Stores the codes as the storage says. Copy storage cuts the record at the first end marker
     // (-1, 0, 255, 2047) when that marker lies at index 2 or later. A null pointer or a count of 0 or less
@@ -42,24 +52,27 @@ public:
 
     // The first code, or null when there is none (or the storage is unknown).
     const int16_t* Samples() const;
-    uint32_t SampleCount() const { return m_count; }
-    WDSampleStorage Storage() const { return m_storage; }
+    // The number of codes of the storage: the borrowed ones in Borrow storage, the owned ones otherwise.
+    uint32_t SampleCount() const;
+    WDSampleStorage Storage() const;
 
     // The minimum/maximum summary of the codes (null when there are none), built on first use and kept
     // until the codes change, so that every view drawing the channel shares one summary instead of
     // building its own: about 64 ms for 100 million codes. Copies and moves of the channel that keep the
-    // same codes share it. The first call is not safe from two threads at once.
+    // same codes share it. A record too short to have summary levels gets a new summary at each call (it
+    // costs no more than a look at its codes), so that channels only ever drawn once keep nothing. The
+    // first call is not safe from two threads at once.
     std::shared_ptr<const CodeSummary> Summary() const;
 
-    const WDChannelSetting& Setting() const { return m_setting; }
-    int32_t Index() const { return m_setting.index; }
-    const std::string& Name() const { return m_setting.name; }
-    uint64_t TimePerDiv() const { return m_setting.timePerDiv; }
-    uint64_t VoltsPerDiv() const { return m_setting.voltsPerDiv; }
-    uint16_t ZeroCode() const { return m_setting.zeroCode; }
-    bool IsInverted() const { return m_setting.inverted; }
-    float ScaleRatio() const { return m_setting.scaleRatio; }
-    void SetScaleRatio(float ratio) { m_setting.scaleRatio = ratio; }
+    const WDChannelSetting& Setting() const;
+    int32_t Index() const { return Setting().index; }
+    const std::string& Name() const { return Setting().name; }
+    uint64_t TimePerDiv() const { return Setting().timePerDiv; }
+    uint64_t VoltsPerDiv() const { return Setting().voltsPerDiv; }
+    uint16_t ZeroCode() const { return Setting().zeroCode; }
+    bool IsInverted() const { return Setting().inverted; }
+    float ScaleRatio() const { return Setting().scaleRatio; }
+    void SetScaleRatio(float ratio);
 
     // 10 raised to the probe exponent, truncated (0 for negative exponents, INT32_MAX beyond 10^9).
     int32_t ProbeFactor() const;
@@ -71,11 +84,20 @@ public:
     int32_t SamplesPerPoint() const;
 
 private:
-    WDSampleStorage m_storage = WDSampleStorage::Copy;
-    std::vector<int16_t> m_ownedCodes;
-    const int16_t* m_borrowedCodes = nullptr;
-    uint32_t m_count = 0;
-    WDChannelSetting m_setting;
-    // Of the codes it was built for; checked against Samples() and SampleCount() on every use.
-    mutable std::shared_ptr<const CodeSummary> m_summary;
+    // The settings, the storage and the cached summary of the codes, never changed once made: channels and
+    // their copies share it, and a change gives the channel a new block.
+    struct SharedPart {
+        WDChannelSetting setting;
+        WDSampleStorage storage = WDSampleStorage::Copy;
+        // Of the codes it was built for; checked against Samples() and SampleCount() on every use.
+        std::shared_ptr<const CodeSummary> summary;
+    };
+
+    const std::shared_ptr<const CodeSummary>& CachedSummary() const;
+    void Replace(const WDChannelSetting& setting, WDSampleStorage storage,
+                 std::shared_ptr<const CodeSummary> summary) const;
+
+    CodeStore m_codes;
+    // Null for a channel whose settings were never set (the defaults).
+    mutable std::shared_ptr<const SharedPart> m_shared;
 };

@@ -19,3 +19,13 @@ struct WDChannelSetting {
     bool inverted = false;      // displayed inverted by the instrument
     int32_t probeExponent = 0;  // probe attenuation as a power of ten (0 is 1X)
 };
+
+// Every field equal (a new field must be added here too): parsers share one settings block between channels
+// whose settings are equal.
+inline bool operator==(const WDChannelSetting& a, const WDChannelSetting& b) {
+    return a.index == b.index && a.name == b.name && a.samplePeriod == b.samplePeriod &&
+           a.voltsPerCode == b.voltsPerCode && a.timePerDiv == b.timePerDiv &&
+           a.hPointsPerDiv == b.hPointsPerDiv && a.vPointsPerDiv == b.vPointsPerDiv &&
+           a.zeroCode == b.zeroCode && a.position == b.position && a.voltsPerDiv == b.voltsPerDiv &&
+           a.scaleRatio == b.scaleRatio && a.inverted == b.inverted && a.probeExponent == b.probeExponent;
+}

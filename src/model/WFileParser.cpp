@@ -48,6 +48,13 @@ void WFileParser::NormaliseChannelScales(std::vector<WDChannel>& channels) {
     }
 }
 
+void WFileParser::ShareRepeatedSettings(std::vector<WDChannel>& channels,
+                                        const std::vector<WDChannel>& previous) {
+    for (size_t i = 0; i < channels.size() && i < previous.size(); ++i) {
+        channels[i].ShareSettingWith(previous[i]);
+    }
+}
+
 double WFileParser::FiniteRatio(double numerator, double denominator) {
     const double ratio = numerator / denominator;
     return std::isfinite(ratio) ? ratio : 0.0;

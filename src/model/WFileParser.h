@@ -42,6 +42,12 @@ public:
     // 3 for "QSD4417RT" in any letter case, 1 for every other model.
     static int32_t DsoTypeOf(const std::string& model);
 
+    // Lets each channel share the settings of the channel at the same position in `previous` (the frame
+    // before) when they are equal: a recording repeats its channels' settings in every frame, and a
+    // document of many frames then holds them once.
+    static void ShareRepeatedSettings(std::vector<WDChannel>& channels,
+                                      const std::vector<WDChannel>& previous);
+
 protected:
     UserMessages& Messages() { return m_messages; }
 
