@@ -92,13 +92,18 @@ bool GeneralWaveFile::InBuffer(uint64_t offset, uint64_t length) const {
 }
 
 const int16_t* GeneralWaveFile::CodesAt(size_t offset, uint32_t bytes) {
-    // Only the codes a channel can take are decoded; the bytes are read as little-endian fields, never
-    // through an int16 pointer into the mapping, where a block may start at any offset.
     const size_t count = std::min<size_t>(bytes / 2, kMaxCodesPerChannel);
     if (count == 0) {
         return nullptr;
     }
     const uint8_t* data = m_body + offset;
+    // Little-endian codes at an even address are used where they lie in the mapping (untyped storage, so
+    // they may be read there as 16-bit values); a block may start at any offset, and those at an odd one
+    // (or any on a big-endian host) are decoded as little-endian fields. Only the codes a channel can take
+    // are decoded.
+    if (kHostIsLittleEndian && reinterpret_cast<uintptr_t>(data) % alignof(int16_t) == 0) {
+        return reinterpret_cast<const int16_t*>(data);
+    }
     std::vector<int16_t> codes(count);
     for (size_t i = 0; i < count; ++i) {
         codes[i] = LeInt16(data + 2 * i);
@@ -261,8 +266,10 @@ void GeneralWaveFile::BuildFrames(WDDocument& document, WDSampleStorage storage)
     const uint8_t hDivisions = HeaderByte(kHDivisions);
     const uint8_t hPointsPerDiv = HeaderByte(kHPointsPerDiv);
     const uint8_t vPointsPerDiv = HeaderByte(kVPointsPerDiv);
+    document.frames.reserve(m_frames.size());
     for (const FrameEntry& entry : m_frames) {
         WDFrame frame;
+        frame.channels.reserve(entry.channels.size());
         frame.number = static_cast<int32_t>(LeUint32(m_body + entry.block + kFrameNumber));
         frame.imageSize = entry.imageSize;
         frame.image = entry.image;
@@ -292,8 +299,20 @@ void GeneralWaveFile::BuildFrames(WDDocument& document, WDSampleStorage storage)
 
             WDChannel channel;
             channel.SetSetting(setting, storage);
-            channel.SetSamples(source.codes, std::min(kMaxCodesPerChannel, source.amount / 2));
+            const uint32_t count = std::min(kMaxCodesPerChannel, source.amount / 2);
+            channel.SetSamples(source.codes, count);
             frame.channels.push_back(std::move(channel));
+            if (storage != WDSampleStorage::Borrow && source.codes != nullptr) {
+                // The channel owns its copy now: mapped pages behind codes used in place need not stay in
+                // memory too (decoded codes are not in the mapping, and dropping nothing is harmless).
+                const auto* bytes = reinterpret_cast<const uint8_t*>(source.codes);
+                if (bytes >= m_body && bytes < m_body + m_bodySize) {
+                    m_file.DropResident(static_cast<size_t>(bytes - m_file.Data()), size_t{count} * 2);
+                }
+            }
+        }
+        if (!document.frames.empty()) {
+            ShareRepeatedSettings(frame.channels, document.frames.back().channels);
         }
         document.frames.push_back(std::move(frame));
     }

@@ -14,8 +14,8 @@ namespace wf {
 // Reads the general wave files (".uwr", ".wf", ".wfr"): a 96-byte header tagged "DSOW" followed by "FRMD"
 // frame blocks of "CHAD" channel blocks. Data kind 0 (original data) is accepted without frames, kind 1
 // carries int16 codes per channel, kind 2 a run-length coded screen image and colour table per frame.
-// Channels in Borrow storage point into the codes this parser decoded, the screen-image fields of frames into
-// its mapping of the file, which it keeps for its lifetime.
+// Channels in Borrow storage point into this parser's mapping of the file (or into the codes it had to
+// decode), and so do the screen-image fields of frames; it keeps both for its lifetime.
 class GeneralWaveFile : public WFileParser {
 public:
     static constexpr size_t kHeaderSize = 96;
@@ -31,9 +31,10 @@ public:
 
 private:
     struct ChannelEntry {
-        size_t block = 0;               // offset of the channel block in the body
-        const int16_t* codes = nullptr; // kind 1: the channel's codes (in m_codes); null for kind 2
-        uint32_t amount = 0;            // kind 1: data bytes; kind 2: points across the screen
+        size_t block = 0; // offset of the channel block in the body
+        const int16_t* codes =
+            nullptr;         // kind 1: the channel's codes (in the mapping or m_codes); kind 2 null
+        uint32_t amount = 0; // kind 1: data bytes; kind 2: points across the screen
     };
 
     struct FrameEntry {
@@ -59,7 +60,8 @@ private:
     const uint8_t* m_body = nullptr; // everything after the header, in the mapping
     size_t m_bodySize = 0;
     std::vector<FrameEntry> m_frames;
-    // Every channel's codes, decoded once from the file's little-endian bytes (channels borrow them).
+    // The codes of channels that cannot use them where they lie in the mapping (an odd offset, a big-endian
+    // host), decoded once from the file's little-endian bytes (channels borrow them).
     std::vector<std::vector<int16_t>> m_codes;
 };
 

@@ -296,6 +296,11 @@ void RECParse::BuildFrames(WDDocument& document, WDSampleStorage storage) {
         }
         document.frames.push_back(std::move(frame));
     }
+    if (!borrow) {
+        // Nothing points into the mapping now: its pages go back to the file, and the records a frame's
+        // description reads later come back from it one page at a time.
+        m_file.DropResident(0, m_file.Size());
+    }
 }
 
 void RECParse::DescribeFrame(std::vector<WFileInfoRow>& rows, int32_t frameNumber) {

@@ -133,6 +133,13 @@ void WaveView::Resize(WndDrawMemoryDC* surface, int32_t width, int32_t height) {
     SetDivisions(m_columns, m_rows);
     // The cursors still point at the old surface; they are placed again by the refresh that follows.
     m_select.Detach();
+    // Attaching resets every zoom, so the frames kept for theirs need their traces no longer.
+    m_keptRecords.clear();
+    for (size_t i = 0; i < m_frames.size(); ++i) {
+        if (i != m_currentFrame) {
+            std::vector<RenderChannel>().swap(m_frames[i].traces);
+        }
+    }
     for (FrameTraces& record : m_frames) {
         for (RenderChannel& trace : record.traces) {
             trace.AttachPlot(m_rows, m_columns, m_plotRect, m_surface);
@@ -225,6 +232,7 @@ void WaveView::SetData(const WDDocument* document, int32_t mode) {
     // The frame records point into the previous document; they go before anything can draw them.
     DropTracePointers();
     m_frames.clear();
+    m_keptRecords.clear();
     m_currentFrame = 0;
     m_frameIndex = 0;
     m_document = document;
@@ -240,29 +248,53 @@ void WaveView::Rebuild(bool useScaleRatio) {
     }
     DropTracePointers();
     m_frames.clear();
+    m_keptRecords.clear();
+    m_useScaleRatio = useScaleRatio;
     m_kind = m_document->info.dataKind == kKindScreenImage ? kKindScreenImage : 0;
     m_frames.reserve(m_document->frames.size());
     for (const WDFrame& frame : m_document->frames) {
         FrameTraces record;
         record.number = frame.number;
         record.frame = &frame;
-        record.traces.reserve(frame.channels.size());
-        for (const WDChannel& channel : frame.channels) {
-            RenderChannel trace;
-            trace.Bind(&channel, m_mode, useScaleRatio ? channel.ScaleRatio() : 1.0f, m_kind);
-            OnTraceValues(trace.Values());
-            SetTraceColour(trace, ChannelTraceColour(channel.Index()));
-            trace.AttachPlot(m_rows, m_columns, m_plotRect, m_surface);
-            record.traces.push_back(std::move(trace));
-        }
         m_frames.push_back(std::move(record));
     }
     // The frame on screen stays the one the replay counter names; a new document starts at its first.
     if (m_currentFrame >= m_frames.size()) {
         m_currentFrame = 0;
     }
+    BuildTraces(m_frames[m_currentFrame]);
     ResolveFilterSources();
     m_statusText.clear();
+}
+
+void WaveView::BuildTraces(FrameTraces& record) {
+    if (!record.traces.empty() || record.frame == nullptr) {
+        return;
+    }
+    record.traces.reserve(record.frame->channels.size());
+    for (const WDChannel& channel : record.frame->channels) {
+        RenderChannel trace;
+        trace.Bind(&channel, m_mode, m_useScaleRatio ? channel.ScaleRatio() : 1.0f, m_kind);
+        OnTraceValues(trace.Values());
+        SetTraceColour(trace, ChannelTraceColour(channel.Index()));
+        trace.AttachPlot(m_rows, m_columns, m_plotRect, m_surface);
+        record.traces.push_back(std::move(trace));
+    }
+}
+
+void WaveView::SetCurrentRecord(size_t index) {
+    if (index >= m_frames.size()) {
+        return;
+    }
+    const size_t previous = m_currentFrame;
+    m_currentFrame = index;
+    BuildTraces(m_frames[index]);
+    if (previous == index || previous >= m_frames.size() || m_keptRecords.count(previous) != 0) {
+        return;
+    }
+    // Nothing may point into the traces that go; the caller shows the new frame's channels.
+    DropTracePointers();
+    std::vector<RenderChannel>().swap(m_frames[previous].traces);
 }
 
 void WaveView::ResetView() {
@@ -414,7 +446,7 @@ void WaveView::ShowFrame(size_t index) {
     if (frame == nullptr || frame->channels.empty()) {
         return;
     }
-    m_currentFrame = index;
+    SetCurrentRecord(index);
     ResolveFilterSources();
     ShowChannels(m_selectedChannel, true);
 }
@@ -582,6 +614,11 @@ void WaveView::ZoomTraces(const ValueProbe& start, const ValueProbe& end) {
     if (m_kind == kKindScreenImage) {
         return;
     }
+    // A replay shows each frame in the window it had when it was last on screen (its traces are not reset
+    // when it is shown again), so a zoomed frame keeps its traces when the replay moves on.
+    if (m_mode == kModeReplay) {
+        m_keptRecords.insert(m_currentFrame);
+    }
     for (RenderChannel* trace : m_displayed) {
         if (!trace->HasScale()) {
             continue; // nothing drawn, nothing to zoom
@@ -703,7 +740,7 @@ void WaveView::Stop() {
     m_playing = false;
     SetCursorsVisible(true);
     m_frameIndex = 0;
-    m_currentFrame = 0;
+    SetCurrentRecord(0);
     ResolveFilterSources();
     if (m_frameCallback) {
         m_frameCallback(RECTimerEventArgs(FrameCount(), 0, false));

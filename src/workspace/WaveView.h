@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,7 +33,8 @@ struct ViewMargins {
     int32_t bottom = 0;
 };
 
-// The traces of one frame of the displayed document: one per channel, in file order.
+// The traces of one frame of the displayed document: one per channel, in file order. Only the frame on screen
+// has them (and, in a replay, the frames that were zoomed): the others get theirs when they are shown.
 struct FrameTraces {
     int32_t number = 0;
     const WDFrame* frame = nullptr; // not owned
@@ -212,8 +214,15 @@ private:
     void BindContext(WndDrawMemoryDC* surface);
     // The client rectangle from the surface and the plot rectangle inside the margins.
     void LayoutRects();
-    // Discards the frame records and makes new traces for every frame (scale ratios or true scale).
+    // Discards the frame records, makes one per frame and the traces of the current one (with scale ratios
+    // or at true scale; the other frames' traces are made the same way when they are shown).
     void Rebuild(bool useScaleRatio);
+    // Makes the record's traces unless it has them.
+    void BuildTraces(FrameTraces& record);
+    // Makes the frame record at `index` current with its traces; the previous one gives its traces back
+    // (unless a replay keeps them for their zoom), and then nothing points at any trace until the caller
+    // shows the channels again.
+    void SetCurrentRecord(size_t index);
     void AddFilteredTracesToDisplay();
     void ApplyCommonYRange();
     bool IsFilteredTrace(const RenderChannel* trace) const;
@@ -267,7 +276,9 @@ private:
     int32_t m_mode = kModeNormal;
     int32_t m_kind = 0;
     std::vector<FrameTraces> m_frames;
-    size_t m_currentFrame = 0; // position of the frame record on screen in m_frames
+    size_t m_currentFrame = 0;      // position of the frame record on screen in m_frames
+    bool m_useScaleRatio = true;    // how the traces of the current Rebuild are scaled
+    std::set<size_t> m_keptRecords; // frame records that keep their traces while not on screen (zoomed)
     RenderChannel* m_reference = nullptr;
     uint32_t m_frameIndex = 0; // the replay's current frame, from 0
     bool m_loop = true;
