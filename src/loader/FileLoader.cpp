@@ -93,17 +93,15 @@ std::string LoadFailureMessage(const LoadFailure& failure) {
     return {};
 }
 
-bool LoadFile(LoadedWaveform& loaded, const std::string& path, bool asReplay, UserMessages& messages,
-              LoadFailure* failure) {
+std::unique_ptr<WFileParser> OpenWaveformFile(const std::string& path, UserMessages& messages,
+                                              LoadFailure* failure) {
     std::unique_ptr<WFileParser> parser = CreateParserFor(FindExtension(path), messages);
     if (!parser) {
         if (failure != nullptr) {
             *failure = LoadFailure{true, WFileResult::Ok};
         }
-        return false;
+        return nullptr;
     }
-    // The previous parser stays alive until the new file has opened: a document whose channels borrow from
-    // it must never outlive it.
     const WFileResult result = parser->Open(path);
     const LoadFailure why{false, result};
     if (failure != nullptr) {
@@ -111,11 +109,11 @@ bool LoadFile(LoadedWaveform& loaded, const std::string& path, bool asReplay, Us
     }
     switch (result) {
     case WFileResult::Ok:
-        break;
+        return parser;
     case WFileResult::WrongFormat:
     case WFileResult::DataError:
         ShowMessage(messages, LoadFailureMessage(why), std::nullopt, kMbOk | kMbIconExclamation);
-        return false;
+        return nullptr;
     case WFileResult::UnsupportedVersion:
     case WFileResult::BadDataKind:
     case WFileResult::BadHeaderSize:
@@ -124,16 +122,29 @@ bool LoadFile(LoadedWaveform& loaded, const std::string& path, bool asReplay, Us
         // it, so that opening it never fails without a word.
         ShowMessage(messages, LoadFailureMessage(why) + "\n" + LoadFailureText(why), std::nullopt,
                     kMbOk | kMbIconExclamation);
-        return false;
+        return nullptr;
     case WFileResult::OpenFailed:
-        return false; // the file layer has reported it, naming the file and the system's reason
+        return nullptr; // the file layer has reported it, naming the file and the system's reason
     }
-    WDDocument document;
-    parser->BuildFrames(document, asReplay ? WDSampleStorage::Borrow : WDSampleStorage::Copy);
-    // The new document replaces the old one before the old parser goes, so nothing is ever left pointing
-    // into a destroyed parser.
-    loaded.document = std::move(document);
+    return nullptr;
+}
+
+void AdoptOpenedFile(LoadedWaveform& loaded, std::unique_ptr<WFileParser> parser, bool asReplay) {
+    // The old document goes before the new one is built, and before the old parser its channels may
+    // borrow from, so nothing is ever left pointing into a destroyed parser.
+    loaded.document = WDDocument{};
+    parser->BuildFrames(loaded.document, asReplay ? WDSampleStorage::Borrow : WDSampleStorage::Copy);
     loaded.parser = std::move(parser);
     loaded.asReplay = asReplay;
+}
+
+bool LoadFile(LoadedWaveform& loaded, const std::string& path, bool asReplay, UserMessages& messages,
+              LoadFailure* failure) {
+    // The previous parser and document stay as they are until the new file has opened.
+    std::unique_ptr<WFileParser> parser = OpenWaveformFile(path, messages, failure);
+    if (!parser) {
+        return false;
+    }
+    AdoptOpenedFile(loaded, std::move(parser), asReplay);
     return true;
 }

@@ -46,3 +46,13 @@ std::string LoadFailureMessage(const LoadFailure& failure);
 // When `failure` is given it tells why a load failed.
 bool LoadFile(LoadedWaveform& loaded, const std::string& path, bool asReplay, UserMessages& messages,
               LoadFailure* failure = nullptr);
+
+// The first step of LoadFile: the parser of the opened file, or null after a failure reported as LoadFile
+// reports it (and told in `failure` when given).
+std::unique_ptr<WFileParser> OpenWaveformFile(const std::string& path, UserMessages& messages,
+                                              LoadFailure* failure = nullptr);
+
+// The second step: `loaded` gives up its document (whoever showed it must have let it go), then holds the
+// document the opened parser builds, the parser and the mode. Only one document exists at a time, so
+// loading a file over another never holds both; the previous parser goes last.
+void AdoptOpenedFile(LoadedWaveform& loaded, std::unique_ptr<WFileParser> parser, bool asReplay);

@@ -129,9 +129,14 @@ bool WaveformAnalysis::LoadFile(const std::string& path, bool asReplay, LoadFail
     // Stop command would (first frame, cursors as the view decides, stopped state reported), so a failed
     // load leaves a consistent picture of the file that stays.
     m_waveView.Stop();
-    if (!::LoadFile(m_loaded, path, asReplay, m_messages, &failure)) {
+    std::unique_ptr<WFileParser> parser = OpenWaveformFile(path, m_messages, &failure);
+    if (!parser) {
         return false;
     }
+    // The new file has opened: the view lets the old document go before it is replaced, so the two are
+    // never held at once.
+    m_waveView.SetData(nullptr, WaveView::kModeNormal);
+    AdoptOpenedFile(m_loaded, std::move(parser), asReplay);
     m_replay = asReplay;
     m_fileInfo = m_loaded.document.info;
     m_waveView.SetData(&m_loaded.document, asReplay ? WaveView::kModeReplay : WaveView::kModeNormal);
