@@ -229,15 +229,16 @@ void RECParse::BuildFrames(WDDocument& document, WDSampleStorage storage) {
     const uint16_t hPointsPerDiv = U16(m_header, kHPointsOffset);
     const uint16_t vPointsPerDiv = U16(m_header, kVPointsOffset);
 
-    // Borrowed codes that cannot be used in place are converted once, into one block the parser keeps: it
-    // is sized first, so the channels' pointers into it stay valid.
+    // Borrowed codes that cannot be used in place are converted once, into one block the parser keeps for
+    // its lifetime: it is sized first, so the channels' pointers into it stay valid, and a later build
+    // borrows from it again.
     const bool borrow = storage == WDSampleStorage::Borrow;
-    m_converted.clear();
-    if (borrow) {
+    const bool convert = borrow && m_converted.empty();
+    if (convert) {
         size_t converted = 0;
         for (const size_t frameOffset : m_frameOffsets) {
             WalkChannels(frameOffset, [&](const ChannelBlock& channel) {
-                converted += channel.count > 0 && CodesInPlace(channel) == nullptr ? channel.count : 0;
+                converted += CodesInPlace(channel) == nullptr ? channel.count : 0;
             });
         }
         m_converted.resize(converted);
@@ -272,16 +273,19 @@ void RECParse::BuildFrames(WDDocument& document, WDSampleStorage storage) {
             channel.SetSetting(setting, storage);
             const int16_t* codes = CodesInPlace(source);
             if (codes == nullptr && source.count > 0) {
-                int16_t* converted = nullptr;
-                if (borrow) {
-                    converted = m_converted.data() + convertedUsed;
-                    convertedUsed += source.count;
-                } else {
+                if (!borrow) {
                     scratch.resize(source.count);
-                    converted = scratch.data();
+                    ConvertCodes(source, scratch.data());
+                    codes = scratch.data();
+                } else if (source.count <= m_converted.size() - convertedUsed) {
+                    int16_t* converted = m_converted.data() + convertedUsed;
+                    convertedUsed += source.count;
+                    if (convert) {
+                        ConvertCodes(source, converted);
+                    }
+                    codes = converted;
                 }
-                ConvertCodes(source, converted);
-                codes = converted;
+                // Otherwise the file changed since the block was sized: the channel has no codes to borrow.
             }
             channel.SetSamples(codes, source.count);
             frame.channels.push_back(std::move(channel));

@@ -64,8 +64,8 @@ private:
     // than its mapping.
     std::vector<size_t> m_frameOffsets;
     bool m_halveCodes = false;
-    // Converted codes of every channel in file order, made by a BuildFrames in Borrow storage for files
-    // whose codes cannot be used in place (channels borrow them).
+    // Converted codes of every channel in file order, made by the first BuildFrames in Borrow storage for
+    // files whose codes cannot be used in place (channels borrow them); kept until the next Open.
     std::vector<int16_t> m_converted;
     MappedFile m_file{nullptr};
 };

@@ -175,6 +175,15 @@ TEST_F(RECParseTest, DoubledCodesAreHalvedOnlyForUpperCaseRec) {
         const std::vector<int16_t> expected =
             c.halved ? std::vector<int16_t>{100, -1, 8, 20} : std::vector<int16_t>{201, -3, 17, 40};
         EXPECT_EQ(CodesOf(doc.frames[0].channels[0]), expected);
+        // Borrowing channels point at the halved codes too, and so do those of a second borrowing build,
+        // while the first one's still hold theirs.
+        const WDDocument borrowed = Build(WDSampleStorage::Borrow);
+        const WDDocument again = Build(WDSampleStorage::Borrow);
+        for (const WDDocument* document : {&borrowed, &again}) {
+            EXPECT_EQ(CodesOf(document->frames[0].channels[0]), expected);
+            EXPECT_EQ(CodesOf(document->frames[1].channels[1]),
+                      (c.halved ? std::vector<int16_t>{2, 3, 3} : std::vector<int16_t>{5, 6, 7}));
+        }
         const std::vector<WFileInfoRow> rows = Rows(0);
         EXPECT_EQ(RowValue(rows, "CH1_Data count"), c.countRowHalved ? "2" : "4");
         EXPECT_EQ(RowValue(rows, "CH2_Data count"), c.countRowHalved ? "1" : "3");
@@ -198,6 +207,42 @@ TEST_F(RECParseTest, BorrowPointsIntoTheParserAndCopyCutsAtTheEndMarker) {
     // A second build replaces the frames instead of appending to them.
     m_parser->BuildFrames(copied, WDSampleStorage::Copy);
     EXPECT_EQ(copied.frames.size(), 2u);
+}
+
+TEST_F(RECParseTest, FramesThatRepeatAChannelsSettingsShareThem) {
+    // Frames 0 and 1 repeat both channels' settings; frame 2 changes CH2's scale (and so both ratios).
+    SavDescription d = TwoFrameFile();
+    SavFrame third = d.frames[1];
+    third.channels[1].voltsPerDiv = 200000;
+    d.frames.push_back(third);
+    ASSERT_EQ(OpenFile(d, "shared.sav"), WFileResult::Ok);
+    const std::vector<WFileInfoRow> before = Rows(2);
+    for (const WDSampleStorage storage : {WDSampleStorage::Copy, WDSampleStorage::Borrow}) {
+        SCOPED_TRACE(storage == WDSampleStorage::Copy ? "copy" : "borrow");
+        const WDDocument doc = Build(storage);
+        ASSERT_EQ(doc.frames.size(), 3u);
+        const auto& f = doc.frames;
+        EXPECT_EQ(&f[1].channels[0].Setting(), &f[0].channels[0].Setting());
+        EXPECT_EQ(&f[1].channels[1].Setting(), &f[0].channels[1].Setting());
+        EXPECT_NE(&f[2].channels[1].Setting(), &f[1].channels[1].Setting());
+        const float ratios[3][2] = {{1.0f, 2.0f}, {1.0f, 2.0f}, {2.0f, 1.0f}};
+        for (size_t k = 0; k < 3; ++k) {
+            for (size_t c = 0; c < 2; ++c) {
+                EXPECT_FLOAT_EQ(f[k].channels[c].ScaleRatio(), ratios[k][c])
+                    << "frame " << k << " CH" << c + 1;
+                EXPECT_EQ(f[k].channels[c].Storage(), storage);
+            }
+        }
+        EXPECT_EQ(f[2].channels[1].VoltsPerDiv(), 200000u);
+        // The frames' descriptions read the file again after the document is built.
+        const std::vector<WFileInfoRow> after = Rows(2);
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < after.size(); ++i) {
+            EXPECT_EQ(after[i].label, before[i].label);
+            EXPECT_EQ(after[i].value, before[i].value);
+        }
+        EXPECT_EQ(RowValue(after, "CH2_Vol/div"), "200mV");
+    }
 }
 
 TEST_F(RECParseTest, BandLimitRowFollowsTheThreeMillivoltRule) {

@@ -168,3 +168,113 @@ TEST(WDChannelSummaryTest, NewCodesGetANewSummary) {
     ExpectSummaryOfItsOwnCodes(channel);
     EXPECT_EQ(channel.Summary()->MinMax(0, channel.SampleCount()).min, -500);
 }
+
+namespace {
+
+std::vector<int16_t> Codes(size_t count) {
+    std::vector<int16_t> codes(count);
+    for (size_t i = 0; i < count; ++i) {
+        codes[i] = static_cast<int16_t>(300 + i % 50);
+    }
+    return codes;
+}
+
+} // namespace
+
+TEST(WDChannelTest, OwnedRecordsOfEveryLengthSurviveCopiesAndMoves) {
+    // Up to four owned codes live inside the channel, more on the heap; both kinds must be duplicated by
+    // copies, handed over by moves, and cut back by an end marker (into the channel, or a smaller block).
+    const struct {
+        const char* what;
+        std::vector<int16_t> codes;
+        size_t kept;
+    } cases[] = {
+        {"one code", Codes(1), 1},
+        {"four codes", Codes(4), 4},
+        {"five codes", Codes(5), 5},
+        {"a long record", Codes(70000), 70000},
+        {"a long record cut to three",
+         [] {
+             auto c = Codes(5000);
+             c[3] = 255;
+             return c;
+         }(),
+         3},
+        {"a long record cut to a hundred",
+         [] {
+             auto c = Codes(5000);
+             c[100] = -1;
+             return c;
+         }(),
+         100},
+        {"a record cut in its second chunk",
+         [] {
+             auto c = Codes(40000);
+             c[20000] = 0;
+             return c;
+         }(),
+         20000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<int16_t> expected(c.codes.begin(), c.codes.begin() + long(c.kept));
+        auto original = std::make_unique<WDChannel>();
+        original->SetSetting(WDChannelSetting{}, WDSampleStorage::Copy);
+        original->SetSamples(c.codes, -1);
+        ASSERT_EQ(std::vector<int16_t>(original->Samples(), original->Samples() + original->SampleCount()),
+                  expected);
+
+        WDChannel copy = *original;
+        WDChannel assigned;
+        assigned.SetSamples(Codes(9), -1);
+        assigned = *original;
+        EXPECT_NE(copy.Samples(), original->Samples());
+        const int16_t* owned = original->Samples();
+        WDChannel moved = std::move(*original);
+        if (c.kept > CodeStore::kLocalCodes) {
+            EXPECT_EQ(moved.Samples(), owned) << "a move hands the block over";
+        }
+        original.reset();
+        for (const WDChannel* channel : {&copy, &assigned, &moved}) {
+            ASSERT_EQ(channel->SampleCount(), c.kept);
+            EXPECT_EQ(std::vector<int16_t>(channel->Samples(), channel->Samples() + channel->SampleCount()),
+                      expected);
+        }
+    }
+}
+
+TEST(WDChannelTest, SharedSettingsChangeOnlyForTheChannelChanged) {
+    WDChannelSetting setting;
+    setting.index = 2;
+    setting.name = "CH3";
+    setting.voltsPerDiv = 500000;
+    WDChannel a;
+    a.SetSetting(setting, WDSampleStorage::Copy);
+    WDChannel b;
+    b.SetSetting(setting, WDSampleStorage::Copy);
+    ASSERT_TRUE(b.ShareSettingWith(a));
+    EXPECT_EQ(&b.Setting(), &a.Setting()) << "held once";
+
+    // A new ratio, new settings or a copy's change never reach the channel it shares with.
+    b.SetScaleRatio(2.0f);
+    EXPECT_FLOAT_EQ(a.ScaleRatio(), 1.0f);
+    EXPECT_FLOAT_EQ(b.ScaleRatio(), 2.0f);
+    WDChannel copy = a;
+    WDChannelSetting other = setting;
+    other.zeroCode = 99;
+    copy.SetSetting(other, WDSampleStorage::Copy);
+    EXPECT_EQ(a.ZeroCode(), 0);
+    EXPECT_EQ(copy.ZeroCode(), 99);
+    EXPECT_EQ(a.Name(), "CH3");
+
+    // Only equal settings with the same storage are shared.
+    EXPECT_FALSE(b.ShareSettingWith(a)) << "the ratios differ";
+    EXPECT_FALSE(copy.ShareSettingWith(a)) << "the zero codes differ";
+    WDChannel borrowing;
+    borrowing.SetSetting(setting, WDSampleStorage::Borrow);
+    EXPECT_FALSE(borrowing.ShareSettingWith(a));
+    EXPECT_EQ(borrowing.Storage(), WDSampleStorage::Borrow);
+    EXPECT_TRUE(WDChannel().ShareSettingWith(WDChannel()))
+        << "both hold the defaults, and nothing of their own";
+    EXPECT_FALSE(WDChannel().ShareSettingWith(a));
+}

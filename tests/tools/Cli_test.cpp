@@ -248,6 +248,83 @@ TEST_F(CliTest, ReplayKeepsEveryCodeAndUpperCaseRecHalvesThem) {
     EXPECT_FALSE(nlohmann::json::parse(withoutCodes.out)["frames"][0]["channels"][0].contains("codes"));
 }
 
+// The layout nlohmann gives the whole document, with the line end the tool adds: what info --json printed
+// when it built the document before printing it.
+std::string WholeDocumentDump(const std::string& printed) {
+    return nlohmann::ordered_json::parse(printed).dump(2, ' ', false) + "\n";
+}
+
+TEST_F(CliTest, InfoJsonOfManyFramesAndChannelsIsWrittenAsTheWholeDocumentWas) {
+    // 150 frames of 40 channels of 0 to 4 codes each, every channel at its own scale, in a file whose name
+    // is not UTF-8 (its bytes come out replaced). The tool writes the document as it goes; the text must be
+    // what a dump of the whole document gives, and hold every frame and code.
+    constexpr int kFrames = 150;
+    constexpr int kChannels = 40;
+    wavegen::SavDescription d;
+    for (int k = 0; k < kFrames; ++k) {
+        wavegen::SavFrame frame;
+        frame.triggerVoltage = 1000 * (k + 1);
+        for (int c = 0; c < kChannels; ++c) {
+            wavegen::SavChannel channel;
+            channel.index = static_cast<uint8_t>(c);
+            channel.probe = static_cast<uint8_t>(c % 3);
+            channel.voltsPerDiv = 1000000 + 10000 * static_cast<uint64_t>(c);
+            for (int i = 0; i < (k + c) % 5; ++i) {
+                channel.codes.push_back(static_cast<int16_t>(3000 + 7 * k + c + i)); // no end marker
+            }
+            frame.channels.push_back(std::move(channel));
+        }
+        d.frames.push_back(std::move(frame));
+    }
+    const std::string path = WriteFile("many\xe9.sav", d);
+    for (const char* flags : {"--json --codes", "--json --codes --replay", "--json"}) {
+        SCOPED_TRACE(flags);
+        const RunResult run = Info(path, flags);
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(run.out, WholeDocumentDump(run.out));
+        const nlohmann::json json = nlohmann::json::parse(run.out);
+        EXPECT_EQ(json["file"]["path"], m_dir.File("many\xef\xbf\xbd.sav"));
+        const nlohmann::json& frames = json.at("frames");
+        ASSERT_EQ(frames.size(), size_t{kFrames});
+        for (int k = 0; k < kFrames; ++k) {
+            const nlohmann::json& frame = frames[k];
+            EXPECT_EQ(frame["number"], k);
+            EXPECT_EQ(frame["rows"].size(), 8u + 7u * kChannels);
+            EXPECT_EQ(Value(frame["rows"], "Trigger voltage"), std::to_string(k + 1) + "mV");
+            ASSERT_EQ(frame["channels"].size(), size_t{kChannels});
+            for (int c = 0; c < kChannels; ++c) {
+                const nlohmann::json& channel = frame["channels"][c];
+                const std::vector<int16_t>& codes = d.frames[k].channels[c].codes;
+                EXPECT_EQ(channel["name"], "CH" + std::to_string(c + 1));
+                EXPECT_EQ(channel["count"], codes.size());
+                EXPECT_EQ(channel["voltsPerDiv"], d.frames[k].channels[c].voltsPerDiv);
+                if (std::string(flags) != "--json") {
+                    EXPECT_EQ(channel["codes"].get<std::vector<int16_t>>(), codes) << k << " " << c;
+                }
+            }
+        }
+    }
+
+    // Documents without frames and with screen-image frames keep the whole document's layout too.
+    wavegen::GwfDescription original; // original data: accepted, and never decoded into frames
+    original.dataKind = 0;
+    original.frames.resize(1);
+    original.frames[0].channels.resize(1);
+    original.frames[0].channels[0].codes = {100, 120};
+    const std::string originalPath = m_dir.File("original.wf");
+    ASSERT_TRUE(WriteBytes(originalPath, wavegen::GwfBytes(original)));
+    const std::string imagePath = m_dir.File("image.wfr");
+    ASSERT_EQ(RunCommand(Quote(WavegenPath()) + " --sample " + Quote(imagePath)).status, 0);
+    for (const std::string& other : {originalPath, imagePath}) {
+        SCOPED_TRACE(other);
+        const RunResult run = Info(other, "--json --codes");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, WholeDocumentDump(run.out));
+    }
+    EXPECT_NE(Info(originalPath, "--json").out.find("\"frames\": []"), std::string::npos);
+    EXPECT_NE(Info(imagePath, "--json").out.find("\"paletteFormat\""), std::string::npos);
+}
+
 TEST_F(CliTest, TextOutputAndChineseTexts) {
     const std::string path = WriteFile("t.sav", FullDescription());
     const RunResult text = Info(path, "");

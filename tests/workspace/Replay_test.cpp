@@ -126,6 +126,42 @@ TEST_F(ReplayTest, GoToFrameClampsToTheLastFrame) {
     EXPECT_EQ(Shown(), 2);
 }
 
+TEST_F(ReplayTest, OnlyTheFrameOnScreenHasTracesAndAZoomedFrameKeepsItsWindow) {
+    Load(4);
+    const WaveView& view = ws.analysis.TimeView();
+    // The frames that have traces, by position.
+    const auto withTraces = [&view] {
+        std::vector<size_t> positions;
+        for (size_t k = 0; k < view.FrameRecords().size(); ++k) {
+            if (!view.FrameRecords()[k].traces.empty()) {
+                positions.push_back(k);
+            }
+        }
+        return positions;
+    };
+    const auto shownWindow = [&view] { return view.CurrentFrameRecord()->traces.at(0).XWindow(); };
+    EXPECT_EQ(withTraces(), std::vector<size_t>{0});
+    const ValueRange whole = shownWindow();
+    ws.analysis.GoToFrame(2);
+    EXPECT_EQ(withTraces(), std::vector<size_t>{2});
+
+    // A replay shows a frame again in the window it was zoomed to, so that frame keeps its traces.
+    ws.View().SetZoomAxis(WaveView::kZoomX);
+    ws.Drag(200, 100, 400, 300);
+    const ValueRange zoomed = shownWindow();
+    ASSERT_GT(zoomed.min, whole.min);
+    ASSERT_LT(zoomed.max, whole.max);
+    ws.analysis.GoToFrame(3);
+    EXPECT_EQ(withTraces(), (std::vector<size_t>{2, 3}));
+    EXPECT_EQ(shownWindow().min, whole.min);
+    EXPECT_EQ(shownWindow().max, whole.max);
+    ws.analysis.GoToFrame(2);
+    EXPECT_EQ(shownWindow().min, zoomed.min);
+    EXPECT_EQ(shownWindow().max, zoomed.max);
+    EXPECT_EQ(withTraces(), std::vector<size_t>{2});
+    SaveTestPicture(ws.Screen(), "workspace_replay_zoomed_frame_again");
+}
+
 TEST_F(ReplayTest, PlayWithoutAFileDoesNothing) {
     ws.analysis.Play(WaveView::kReplayPeriodMs);
     EXPECT_FALSE(ws.window.HasTimer(WaveView::kReplayTimerId));
