@@ -141,6 +141,15 @@ std::optional<size_t> RECParse::WalkChannels(size_t frameOffset, Visit visit) co
     return position;
 }
 
+void RECParse::DropWalkedPages(size_t& droppedUpTo, size_t end) {
+    if (end <= droppedUpTo) {
+        return;
+    }
+    m_file.DropResident(droppedUpTo, end - droppedUpTo);
+    // The page that holds `end` is partly the next frame's: it goes with the next call.
+    droppedUpTo = end / MappedFile::PageSize() * MappedFile::PageSize();
+}
+
 WFileResult RECParse::Open(const std::string& path) {
     MappedFile file(&Messages());
     if (!file.Open(path)) {
@@ -182,7 +191,9 @@ WFileResult RECParse::Open(const std::string& path) {
     m_halveCodes = info.fileType == "REC" && U8(m_header, kDoubledCodesOffset) == 1;
 
     // Frames are added as they are read, so a file announcing many frames it does not hold costs nothing
-    // before the first missing frame header ends the walk.
+    // before the first missing frame header ends the walk. The pages walked go back to the file as the walk
+    // leaves them: a file of many small channels is read almost whole.
+    size_t droppedUpTo = 0;
     for (uint16_t i = 0; i < frameCount; ++i) {
         m_frameOffsets.push_back(position);
         if (U8(FrameHeader(position), kChannelCountOffset) == 0) {
@@ -193,6 +204,7 @@ WFileResult RECParse::Open(const std::string& path) {
             return WFileResult::DataError;
         }
         position = *end;
+        DropWalkedPages(droppedUpTo, position);
     }
     // Pages that vanished under the walk read as zeros: the file shrank while it was being read.
     if (m_file.Damaged()) {
@@ -244,6 +256,7 @@ void RECParse::BuildFrames(WDDocument& document, WDSampleStorage storage) {
         m_converted.resize(converted);
     }
     size_t convertedUsed = 0;
+    size_t droppedUpTo = 0;
     std::vector<int16_t> scratch; // a copied channel's converted codes, before the channel copies them
 
     for (size_t position = 0; position < m_frameOffsets.size(); ++position) {
@@ -251,7 +264,7 @@ void RECParse::BuildFrames(WDDocument& document, WDSampleStorage storage) {
         WDFrame frame;
         frame.number = static_cast<int32_t>(position);
         frame.channels.reserve(U8(FrameHeader(frameOffset), kChannelCountOffset));
-        WalkChannels(frameOffset, [&](const ChannelBlock& source) {
+        const std::optional<size_t> frameEnd = WalkChannels(frameOffset, [&](const ChannelBlock& source) {
             const auto& record = source.record;
             WDChannelSetting setting;
             setting.index = U8(record, kIndexOffset);
@@ -294,16 +307,13 @@ void RECParse::BuildFrames(WDDocument& document, WDSampleStorage storage) {
                 m_file.DropResident(source.offset, size_t{source.count} * sizeof(int16_t));
             }
         });
+        // The frame's records are read (and copied codes too): their pages go back to the file.
+        DropWalkedPages(droppedUpTo, frameEnd.value_or(frameOffset));
         NormaliseChannelScales(frame.channels);
         if (!document.frames.empty()) {
             ShareRepeatedSettings(frame.channels, document.frames.back().channels);
         }
         document.frames.push_back(std::move(frame));
-    }
-    if (!borrow) {
-        // Nothing points into the mapping now: its pages go back to the file, and the records a frame's
-        // description reads later come back from it one page at a time.
-        m_file.DropResident(0, m_file.Size());
     }
 }
 
@@ -344,7 +354,7 @@ void RECParse::DescribeFrame(std::vector<WFileInfoRow>& rows, int32_t frameNumbe
     add(LoadString(167), std::to_string(U8(header, kChannelCountOffset)));
 
     const bool halfCount = ::strcasecmp(info.fileType.c_str(), "rec") == 0;
-    WalkChannels(frameOffset, [&](const ChannelBlock& channel) {
+    const std::optional<size_t> frameEnd = WalkChannels(frameOffset, [&](const ChannelBlock& channel) {
         const auto& record = channel.record;
         const std::string prefix = "CH" + std::to_string(U8(record, kIndexOffset) + 1) + "_";
         add(prefix + LoadString(168), TextOf(U8(record, kCouplingOffset), {169, 170, 171}));
@@ -357,4 +367,6 @@ void RECParse::DescribeFrame(std::vector<WFileInfoRow>& rows, int32_t frameNumbe
         const uint32_t count = U32(record, kCodeCountOffset);
         add(prefix + LoadString(180), std::to_string(halfCount ? count >> 1 : count));
     });
+    // Describing every frame reads the whole file: the pages wholly inside this frame go back to it.
+    m_file.DropResident(frameOffset, frameEnd.value_or(frameOffset) - frameOffset);
 }

@@ -30,8 +30,9 @@ public:
 
     // Frames numbered by their position, channels with the given storage (Borrow points into this parser's
     // mapping of the file, or into its converted codes), channel scales normalised per frame. Copy storage
-    // copies each channel's codes once, straight from the mapping, and then lets the system take back the
-    // mapped pages it no longer needs.
+    // copies each channel's codes once, straight from the mapping. The mapped pages of each frame go back to
+    // the file once the frame is built, whatever the storage: whoever reads borrowed codes later brings
+    // their pages in again.
     void BuildFrames(WDDocument& document, WDSampleStorage storage) override;
 
     // The acquisition settings of the frame at `frameNumber` as label/value rows in the user-interface
@@ -57,6 +58,9 @@ private:
     const int16_t* CodesInPlace(const ChannelBlock& channel) const;
     // The channel's codes as this file means them: halved for doubled recordings, from little-endian.
     void ConvertCodes(const ChannelBlock& channel, int16_t* codes) const;
+    // Gives back the mapped pages of a walk through the file in order, from where the last call left off
+    // up to `end`: pages the walk will not read again (a touch reads them from the file again).
+    void DropWalkedPages(size_t& droppedUpTo, size_t end);
 
     std::array<uint8_t, kFileHeaderSize> m_header{};
     // Where each frame's header starts in the file, by position; the frames' headers, channel records and

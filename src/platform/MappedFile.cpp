@@ -11,17 +11,13 @@
 #include <unistd.h>
 #include <utility>
 
-namespace {
-
-size_t PageSize() {
+size_t MappedFile::PageSize() {
     static const size_t pageSize = [] {
         const long size = ::sysconf(_SC_PAGESIZE);
         return size > 0 ? static_cast<size_t>(size) : size_t(4096);
     }();
     return pageSize;
 }
-
-} // namespace
 
 MappedFile::~MappedFile() {
     Close();

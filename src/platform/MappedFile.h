@@ -50,6 +50,9 @@ public:
     // files read instead of mapped, are left alone.
     void DropResident(size_t offset, size_t length);
 
+    // The system's page size, the unit DropResident works in.
+    static size_t PageSize();
+
 private:
     // Untyped storage, like the mapping: readers may view a code block inside it as 16-bit codes, which a
     // buffer of uint8_t objects would not allow.
