@@ -245,13 +245,18 @@ void RECParse::BuildFrames(WDDocument& document, WDSampleStorage storage) {
     // its lifetime: it is sized first, so the channels' pointers into it stay valid, and a later build
     // borrows from it again.
     const bool borrow = storage == WDSampleStorage::Borrow;
-    const bool convert = borrow && m_converted.empty();
+    // Codes are converted for doubled recordings and on big-endian hosts: the format places every code
+    // block at an even offset, so nothing else keeps them from being used in place.
+    const bool convert = borrow && m_converted.empty() && (m_halveCodes || !kHostIsLittleEndian);
     if (convert) {
         size_t converted = 0;
+        size_t countedUpTo = 0;
         for (const size_t frameOffset : m_frameOffsets) {
-            WalkChannels(frameOffset, [&](const ChannelBlock& channel) {
-                converted += CodesInPlace(channel) == nullptr ? channel.count : 0;
-            });
+            const std::optional<size_t> frameEnd =
+                WalkChannels(frameOffset, [&](const ChannelBlock& channel) {
+                    converted += CodesInPlace(channel) == nullptr ? channel.count : 0;
+                });
+            DropWalkedPages(countedUpTo, frameEnd.value_or(frameOffset));
         }
         m_converted.resize(converted);
     }
