@@ -117,6 +117,7 @@ WFileResult GeneralWaveFile::Open(const std::string& path) {
     m_header.fill(0);
     m_frames.clear();
     m_codes.clear();
+    m_describedUpTo = 0;
     m_file.Close();
     m_body = nullptr;
     m_bodySize = 0;
@@ -180,6 +181,8 @@ void GeneralWaveFile::WalkFrames() {
     const uint32_t frameCount = HeaderUint16(kFrameCount);
 
     uint64_t frameStart = 0;
+    // The pages walked go back to the file as the walk leaves them.
+    size_t droppedUpTo = 0;
     for (uint32_t f = 0; f < frameCount; ++f) {
         if (!InBuffer(frameStart, image ? kFrameFieldsImage : kFrameFieldsWaveform) ||
             std::memcmp(buffer + frameStart, kFrameTag, sizeof kFrameTag) != 0) {
@@ -256,6 +259,7 @@ void GeneralWaveFile::WalkFrames() {
         }
         m_frames.push_back(std::move(entry));
         frameStart = channelEnd + trailingBlocks;
+        DropWalkedPages(droppedUpTo, frameStart);
     }
 }
 
@@ -267,7 +271,9 @@ void GeneralWaveFile::BuildFrames(WDDocument& document, WDSampleStorage storage)
     const uint8_t hPointsPerDiv = HeaderByte(kHPointsPerDiv);
     const uint8_t vPointsPerDiv = HeaderByte(kVPointsPerDiv);
     document.frames.reserve(m_frames.size());
-    for (const FrameEntry& entry : m_frames) {
+    size_t droppedUpTo = 0;
+    for (size_t position = 0; position < m_frames.size(); ++position) {
+        const FrameEntry& entry = m_frames[position];
         WDFrame frame;
         frame.channels.reserve(entry.channels.size());
         frame.number = static_cast<int32_t>(LeUint32(m_body + entry.block + kFrameNumber));
@@ -315,7 +321,19 @@ void GeneralWaveFile::BuildFrames(WDDocument& document, WDSampleStorage storage)
             ShareRepeatedSettings(frame.channels, document.frames.back().channels);
         }
         document.frames.push_back(std::move(frame));
+        // The frame's blocks are read (and copied codes too): their pages go back to the file, and whoever
+        // reads borrowed codes or a screen image later brings theirs in again.
+        DropWalkedPages(droppedUpTo, FrameEnd(position));
     }
+}
+
+size_t GeneralWaveFile::FrameEnd(size_t position) const {
+    return position + 1 < m_frames.size() ? m_frames[position + 1].block : m_bodySize;
+}
+
+void GeneralWaveFile::DropWalkedPages(size_t& droppedUpTo, uint64_t end) {
+    // Offsets are in the body; the mapping starts with the header.
+    m_file.DropBehind(droppedUpTo, static_cast<size_t>(std::min<uint64_t>(end, m_bodySize)) + kHeaderSize);
 }
 
 void GeneralWaveFile::DescribeFrame(std::vector<WFileInfoRow>& rows, int32_t frameNumber) {
@@ -337,6 +355,10 @@ void GeneralWaveFile::DescribeFrame(std::vector<WFileInfoRow>& rows, int32_t fra
         rows.push_back({prefix + LoadString(179), TimeText(LeUint64(block + kChannelTimePerDiv))});
         rows.push_back({prefix + LoadString(180), StringPrintf("%lld", dataCount)});
     }
+    // Describing every frame, in order, reads the whole file: the pages it has left go back to it.
+    const size_t position = static_cast<size_t>(frameNumber);
+    m_describedUpTo = std::min(m_describedUpTo, m_frames[position].block + kHeaderSize);
+    DropWalkedPages(m_describedUpTo, FrameEnd(position));
 }
 
 } // namespace wf

@@ -48,6 +48,10 @@ private:
     };
 
     void WalkFrames();
+    // Where the frame at `position` ends in the body: where the next one starts, or the body's end.
+    size_t FrameEnd(size_t position) const;
+    // MappedFile::DropBehind for a walk through the body that has reached `end` (a body offset).
+    void DropWalkedPages(size_t& droppedUpTo, uint64_t end);
     bool InBuffer(uint64_t offset, uint64_t length) const;
     const int16_t* CodesAt(size_t offset, uint32_t bytes);
 
@@ -60,6 +64,7 @@ private:
     const uint8_t* m_body = nullptr; // everything after the header, in the mapping
     size_t m_bodySize = 0;
     std::vector<FrameEntry> m_frames;
+    size_t m_describedUpTo = 0; // the pages before it went back after describing the frames up to there
     // The codes of channels that cannot use them where they lie in the mapping (an odd offset, a big-endian
     // host), decoded once from the file's little-endian bytes (channels borrow them).
     std::vector<std::vector<int16_t>> m_codes;

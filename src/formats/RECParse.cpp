@@ -141,15 +141,6 @@ std::optional<size_t> RECParse::WalkChannels(size_t frameOffset, Visit visit) co
     return position;
 }
 
-void RECParse::DropWalkedPages(size_t& droppedUpTo, size_t end) {
-    if (end <= droppedUpTo) {
-        return;
-    }
-    m_file.DropResident(droppedUpTo, end - droppedUpTo);
-    // The page that holds `end` is partly the next frame's: it goes with the next call.
-    droppedUpTo = end / MappedFile::PageSize() * MappedFile::PageSize();
-}
-
 WFileResult RECParse::Open(const std::string& path) {
     MappedFile file(&Messages());
     if (!file.Open(path)) {
@@ -157,6 +148,7 @@ WFileResult RECParse::Open(const std::string& path) {
     }
     m_frameOffsets.clear();
     m_converted.clear();
+    m_describedUpTo = 0;
     m_header.fill(0);
     m_file = std::move(file);
     size_t position = ReadBlock(m_file.Data(), m_file.Size(), 0, m_header);
@@ -204,7 +196,7 @@ WFileResult RECParse::Open(const std::string& path) {
             return WFileResult::DataError;
         }
         position = *end;
-        DropWalkedPages(droppedUpTo, position);
+        m_file.DropBehind(droppedUpTo, position);
     }
     // Pages that vanished under the walk read as zeros: the file shrank while it was being read.
     if (m_file.Damaged()) {
@@ -256,7 +248,7 @@ void RECParse::BuildFrames(WDDocument& document, WDSampleStorage storage) {
                 WalkChannels(frameOffset, [&](const ChannelBlock& channel) {
                     converted += CodesInPlace(channel) == nullptr ? channel.count : 0;
                 });
-            DropWalkedPages(countedUpTo, frameEnd.value_or(frameOffset));
+            m_file.DropBehind(countedUpTo, frameEnd.value_or(frameOffset));
         }
         m_converted.resize(converted);
     }
@@ -313,7 +305,7 @@ void RECParse::BuildFrames(WDDocument& document, WDSampleStorage storage) {
             }
         });
         // The frame's records are read (and copied codes too): their pages go back to the file.
-        DropWalkedPages(droppedUpTo, frameEnd.value_or(frameOffset));
+        m_file.DropBehind(droppedUpTo, frameEnd.value_or(frameOffset));
         NormaliseChannelScales(frame.channels);
         if (!document.frames.empty()) {
             ShareRepeatedSettings(frame.channels, document.frames.back().channels);
@@ -372,6 +364,7 @@ void RECParse::DescribeFrame(std::vector<WFileInfoRow>& rows, int32_t frameNumbe
         const uint32_t count = U32(record, kCodeCountOffset);
         add(prefix + LoadString(180), std::to_string(halfCount ? count >> 1 : count));
     });
-    // Describing every frame reads the whole file: the pages wholly inside this frame go back to it.
-    m_file.DropResident(frameOffset, frameEnd.value_or(frameOffset) - frameOffset);
+    // Describing every frame, in order, reads the whole file: the pages it has left go back to it.
+    m_describedUpTo = std::min(m_describedUpTo, frameOffset);
+    m_file.DropBehind(m_describedUpTo, frameEnd.value_or(frameOffset));
 }

@@ -58,9 +58,6 @@ private:
     const int16_t* CodesInPlace(const ChannelBlock& channel) const;
     // The channel's codes as this file means them: halved for doubled recordings, from little-endian.
     void ConvertCodes(const ChannelBlock& channel, int16_t* codes) const;
-    // Gives back the mapped pages of a walk through the file in order, from where the last call left off
-    // up to `end`: pages the walk will not read again (a touch reads them from the file again).
-    void DropWalkedPages(size_t& droppedUpTo, size_t end);
 
     std::array<uint8_t, kFileHeaderSize> m_header{};
     // Where each frame's header starts in the file, by position; the frames' headers, channel records and
@@ -68,6 +65,7 @@ private:
     // than its mapping.
     std::vector<size_t> m_frameOffsets;
     bool m_halveCodes = false;
+    size_t m_describedUpTo = 0; // the pages before it went back after describing the frames up to there
     // Converted codes of every channel in file order, made by the first BuildFrames in Borrow storage for
     // files whose codes cannot be used in place (channels borrow them); kept until the next Open.
     std::vector<int16_t> m_converted;

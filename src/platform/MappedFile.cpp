@@ -2,6 +2,7 @@
 
 #include "platform/MappingGuard.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -179,6 +180,19 @@ bool MappedFile::Damaged() const {
     // A cut inside the last page takes no page away, so no fault tells; the length does.
     struct stat st {};
     return m_mapping != nullptr && ::fstat(m_fd, &st) == 0 && static_cast<uint64_t>(st.st_size) < m_size;
+}
+
+void MappedFile::DropBehind(size_t& droppedUpTo, size_t position) {
+    const size_t page = PageSize();
+    const size_t from = droppedUpTo / page * page;
+    const size_t to = position >= m_size           ? m_size
+                      : position > kWalkTrailBytes ? (position - kWalkTrailBytes) / page * page
+                                                   : 0;
+    if (to <= from) {
+        return;
+    }
+    DropResident(from, to - from);
+    droppedUpTo = to;
 }
 
 void MappedFile::DropResident(size_t offset, size_t length) {

@@ -50,6 +50,13 @@ public:
     // files read instead of mapped, are left alone.
     void DropResident(size_t offset, size_t length);
 
+    // For a walk through the file in order: lets the system take back the pages from `droppedUpTo` to a
+    // trail of kWalkTrailBytes behind `position`, and moves `droppedUpTo` there; at the end of the file,
+    // every page from `droppedUpTo` on. The system maps pages around each page a walk touches, some of them
+    // behind it; the trail keeps those inside the range of a later call, so none stays behind.
+    void DropBehind(size_t& droppedUpTo, size_t position);
+    static constexpr size_t kWalkTrailBytes = size_t{1} << 20;
+
     // The system's page size, the unit DropResident works in.
     static size_t PageSize();
 

@@ -175,6 +175,36 @@ TEST(MappedFileTest, DroppedPagesAreReadAgainFromTheFile) {
     }
 }
 
+TEST(MappedFileTest, AWalkGivesBackThePagesWellBehindIt) {
+    // A walk in order drops up to a trail behind where it is, whole pages from where it left off, and at the
+    // end of the file the rest; the bytes read the same throughout.
+    const size_t page = Page();
+    const size_t trail = MappedFile::kWalkTrailBytes;
+    TempDir dir;
+    const std::string bytes = Pattern(trail + 10 * page + 5);
+    ASSERT_TRUE(WriteBytes(dir.File("w.bin"), bytes));
+    MappedFile file(nullptr);
+    ASSERT_TRUE(file.Open(dir.File("w.bin")));
+    const struct {
+        size_t position;
+        size_t droppedUpTo; // after the call
+    } steps[] = {
+        {page, 0},                           // within the trail: nothing yet
+        {trail + 2 * page + 7, 2 * page},    // two whole pages behind the trail
+        {trail + 2 * page + 9, 2 * page},    // no further page
+        {trail + 6 * page, 6 * page},        //
+        {trail + 3 * page, 6 * page},        // a walk never goes back
+        {bytes.size(), bytes.size()},        // the end: everything
+        {bytes.size() + page, bytes.size()}, //
+    };
+    size_t droppedUpTo = 0;
+    for (const auto& step : steps) {
+        file.DropBehind(droppedUpTo, step.position);
+        EXPECT_EQ(droppedUpTo, step.droppedUpTo) << step.position;
+        EXPECT_EQ(BytesOf(file), bytes) << step.position;
+    }
+}
+
 TEST(MappedFileTest, MovingHandsTheBytesOver) {
     TempDir dir;
     const std::string first = Pattern(2 * Page() + 1);
