@@ -236,8 +236,11 @@ TEST(ExportDataCfgTest, TheXdgOpenLauncher) {
         SCOPED_TRACE(c.what);
         std::remove(bin.File("xdg-open").c_str());
         if (c.opener) {
-            // A stand-in that notes the folder it was given.
-            ASSERT_TRUE(WriteBytes(bin.File("xdg-open"), "#!/bin/sh\nprintf %s \"$1\" > '" + marker + "'\n"));
+            // A stand-in that notes the folder it was given, in a file that appears whole: the test reads it
+            // while the stand-in may still be running.
+            ASSERT_TRUE(WriteBytes(bin.File("xdg-open"), "#!/bin/sh\nprintf %s \"$1\" > '" + marker +
+                                                             ".part' && /bin/mv '" + marker + ".part' '" +
+                                                             marker + "'\n"));
             ASSERT_EQ(::chmod(bin.File("xdg-open").c_str(), 0755), 0);
         }
         setenv("PATH", bin.Path().c_str(), 1);
@@ -250,7 +253,7 @@ TEST(ExportDataCfgTest, TheXdgOpenLauncher) {
     }
     // xdg-open runs in the background: wait for its note.
     std::optional<std::string> shown;
-    for (int i = 0; i < 200 && !(shown = ReadFile(marker)); ++i) {
+    for (int i = 0; i < 3000 && !(shown = ReadFile(marker)); ++i) {
         ::usleep(10000);
     }
     EXPECT_EQ(shown, folder.Path());
