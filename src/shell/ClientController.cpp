@@ -123,7 +123,6 @@ CommandState ClientController::QueryCommand(int32_t id) const {
     const bool waveform = m_fileType == kWaveformFile;
     const bool replay = m_fileType == kReplayFile;
     const bool zoomMode = m_analysis.GetMouseMode() == WaveView::kZoomMode;
-    const int32_t view = ViewIndicator();
     const int32_t zoomShown = ZoomShown();
     switch (id) {
     case cmd::kOpen:
@@ -135,13 +134,13 @@ CommandState ClientController::QueryCommand(int32_t id) const {
     case cmd::kExport:
         return {waveform || replay, false};
     case cmd::kViewOriginal:
-        return {waveform, view == kShowOriginal};
+        return {waveform, m_view == kShowOriginal};
     case cmd::kViewFilterContrast:
-        return {waveform && m_filterDone, view == kShowFilterContrast};
+        return {waveform && m_filterDone, m_view == kShowFilterContrast};
     case cmd::kViewFilterSingle:
-        return {waveform && m_filterDone, view == kShowFilterSingle};
+        return {waveform && m_filterDone, m_view == kShowFilterSingle};
     case cmd::kViewFft:
-        return {waveform && m_fftDone, view == kShowFft};
+        return {waveform && m_fftDone, m_view == kShowFft};
     case cmd::kZoomX:
         return {waveform, zoomShown == WaveView::kZoomX && zoomMode};
     case cmd::kZoomY:
@@ -176,20 +175,6 @@ CommandState ClientController::QueryCommand(int32_t id) const {
     }
 }
 
-int32_t ClientController::ViewIndicator() const {
-    switch (m_analysis.GetShownView()) {
-    case WaveformAnalysis::ShownView::Spectrum:
-        return kShowFft;
-    case WaveformAnalysis::ShownView::FilterContrast:
-        return kShowFilterContrast;
-    case WaveformAnalysis::ShownView::FilterSingle:
-        return kShowFilterSingle;
-    case WaveformAnalysis::ShownView::Original:
-    default:
-        return kShowOriginal;
-    }
-}
-
 int32_t ClientController::ZoomShown() const {
     return m_zoomResetShown ? kZoomShownReset : m_analysis.GetZoomAxis();
 }
@@ -208,6 +193,7 @@ bool ClientController::Execute(int32_t id) {
     }
     switch (id) {
     case cmd::kPopupAll:
+        m_checkedChannel = -1;
         m_analysis.SelectChannel(-1);
         return true;
     case cmd::kPopupMeasureMode:
@@ -223,15 +209,19 @@ bool ClientController::Execute(int32_t id) {
     switch (id) {
     case cmd::kViewOriginal:
         m_analysis.ShowOriginal();
+        m_view = kShowOriginal;
         return true;
     case cmd::kViewFilterContrast:
         m_analysis.ShowFilterContrast();
+        m_view = kShowFilterContrast;
         return true;
     case cmd::kViewFilterSingle:
         m_analysis.ShowFilterSingle();
+        m_view = kShowFilterSingle;
         return true;
     case cmd::kViewFft:
         m_analysis.ShowSpectrum();
+        m_view = kShowFft;
         return true;
     case cmd::kZoomX:
         SetZoomKind(WaveView::kZoomX);
@@ -290,8 +280,10 @@ void ClientController::OnMeasureShown() {
 }
 
 void ClientController::OnFftAccepted(int32_t window) {
-    // A spectrum that failed leaves the view as it was, and the View menu says so.
+    // The marks follow the command even when the spectrum failed (string 11): View > FFT is checked while
+    // the workspace keeps the view it had.
     m_analysis.ComputeSpectrum(window);
+    m_view = kShowFft;
     m_analysisIndicator = kAnalysisFft;
     m_fftDone = true;
 }
@@ -299,12 +291,14 @@ void ClientController::OnFftAccepted(int32_t window) {
 void ClientController::OnFilterAccepted(int32_t type, float highFactor, float lowFactor,
                                         const FilterCutoff& highCutoff, const FilterCutoff& lowCutoff) {
     m_analysis.ApplyFilter(type, highFactor, lowFactor, highCutoff, lowCutoff);
+    m_view = kShowFilterContrast;
     m_analysisIndicator = kAnalysisFilter;
     m_filterDone = true;
 }
 
 void ClientController::RebuildPopupChannels() {
     m_popupChannels.clear();
+    m_checkedChannel = -1;
     if (m_fileType == kReplayFile) {
         return;
     }
@@ -314,13 +308,14 @@ void ClientController::RebuildPopupChannels() {
 }
 
 void ClientController::SelectPopupChannel(int32_t position) {
-    m_analysis.SelectChannel(m_popupChannels[static_cast<size_t>(position)]);
+    const int32_t channel = m_popupChannels[static_cast<size_t>(position)];
+    m_analysis.SelectChannel(channel);
+    m_checkedChannel = channel;
 }
 
 std::vector<PopupItem> ClientController::BuildPopup() const {
     std::vector<PopupItem> popup;
     const bool hasFile = m_analysis.HasFile();
-    const int32_t shown = m_analysis.GetShownChannel();
     if (m_popupChannels.size() > 1) {
         PopupItem submenu;
         submenu.kind = PopupItem::Kind::Submenu;
@@ -330,12 +325,12 @@ std::vector<PopupItem> ClientController::BuildPopup() const {
             // second is missing.
             PopupItem item = Command(cmd::kPopupChannelBase + static_cast<int32_t>(k),
                                      StringPrintf("CH%d", m_popupChannels[k] + 1));
-            item.checked = shown == m_popupChannels[k];
+            item.checked = m_checkedChannel == m_popupChannels[k];
             submenu.items.push_back(item);
         }
         submenu.items.push_back(Separator());
         PopupItem all = Command(cmd::kPopupAll, "All");
-        all.checked = shown == -1;
+        all.checked = m_checkedChannel == -1;
         submenu.items.push_back(all);
         popup.push_back(submenu);
         popup.push_back(Separator());

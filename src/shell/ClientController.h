@@ -31,10 +31,12 @@ struct PopupItem {
 
 // The toolkit-free side of the client view: it embeds the analysis workspace, turns menu, toolbar and
 // context-menu commands into calls on it, and decides which commands are enabled and checked, the context
-// menu's contents, the window title and the frame counter. Check marks of the view, the mouse mode, the zoom
-// axis and the channel come from the workspace's own state, so they always show the mode in force; only the
-// file type, the replay state, the analysis run last and whether a spectrum or filter exists live here. The
-// Qt widget only shows what this decides and hands its events over.
+// menu's contents, the window title and the frame counter. The mouse mode and the zoom axis are the
+// workspace's (both views act in them, so the marks show the mode in force). The view, the analysis, the
+// checked channel, the file type, the replay state and the done flags are indicators kept here: each
+// changes only through its commands (a load changes only the file type and the done flags, and its new
+// context menu checks "All"), whatever the workspace then shows. The Qt widget only shows what this decides
+// and hands its events over.
 class ClientController {
 public:
     // File types by extension.
@@ -128,14 +130,18 @@ public:
 
     int32_t FileType() const { return m_fileType; }
     int32_t ReplayState() const { return m_replayState; }
-    // The view shown (kShowOriginal ... kShowFilterSingle), read from the workspace.
-    int32_t ViewIndicator() const;
+    // The view indicator (kShowOriginal ... kShowFilterSingle): set by the view commands and by the FFT and
+    // filter dialogs' OK, even when the computation failed; a load leaves it.
+    int32_t ViewIndicator() const { return m_view; }
     // The zoom kind the check marks show: the workspace's zoom axis, or kZoomShownReset after Zoom reset
     // until the next zoom command.
     int32_t ZoomShown() const;
     int32_t AnalysisIndicator() const { return m_analysisIndicator; }
     bool FftDone() const { return m_fftDone; }
     bool FilterDone() const { return m_filterDone; }
+    // The channel index of the context-menu channel item chosen last, -1 for "All" (and after every rebuild
+    // of the context menu).
+    int32_t CheckedChannel() const { return m_checkedChannel; }
 
 private:
     void OnReplayFrame(const RECTimerEventArgs& args);
@@ -150,10 +156,12 @@ private:
     bool m_initialised = false;
     bool m_fftDone = false;
     bool m_filterDone = false;
-    // The view, the mouse mode, the zoom axis and the channel shown alone are the workspace's; only what no
-    // workspace state says is kept here.
+    // The mouse mode and the zoom axis are the workspace's; Zoom reset shows its own mark until the next zoom
+    // command.
     bool m_zoomResetShown = false;
+    int32_t m_view = kShowOriginal;
     int32_t m_analysisIndicator = kAnalysisMeasure;
+    int32_t m_checkedChannel = -1;
     int32_t m_fileType = kNoFile;
     int32_t m_replayState = kStopped;
     std::vector<int32_t> m_popupChannels;

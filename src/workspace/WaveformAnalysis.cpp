@@ -174,20 +174,6 @@ void WaveformAnalysis::ZoomReset() {
     m_currentView->ZoomReset();
 }
 
-WaveformAnalysis::ShownView WaveformAnalysis::GetShownView() const {
-    if (m_currentView == &m_fftView) {
-        return ShownView::Spectrum;
-    }
-    if (!m_waveView.ShowFiltered()) {
-        return ShownView::Original;
-    }
-    return m_waveView.KeepOriginals() ? ShownView::FilterContrast : ShownView::FilterSingle;
-}
-
-int32_t WaveformAnalysis::GetShownChannel() const {
-    return m_currentView->SelectedChannel();
-}
-
 void WaveformAnalysis::SelectChannel(int32_t index) {
     m_selectedChannel = index;
     if (m_currentView != nullptr) {

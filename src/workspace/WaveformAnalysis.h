@@ -87,15 +87,6 @@ public:
     // The current view shows every trace's whole record again, in zoom mode.
     void ZoomReset();
 
-    // What the window shows: which view, and for the time-domain view whether filtered traces are shown
-    // beside their sources or alone.
-    enum class ShownView { Original, Spectrum, FilterContrast, FilterSingle };
-    ShownView GetShownView() const;
-    // The channel the current view shows alone, -1 when it shows all. This is what the view draws; the
-    // selected channel below is what a refresh asks for (a load or the original view shows all channels
-    // and keeps it).
-    int32_t GetShownChannel() const;
-
     // Shows the channel alone (-1 all) in the current view.
     void SelectChannel(int32_t index);
     void ShowOriginal();

@@ -539,6 +539,45 @@ void AnswerNextBox(QString& text, const std::string& picture) {
     });
 }
 
+TEST_F(CMainFrameTest, TheViewMarksStartAtOriginalAndChangeOnlyByCommands) {
+    // The View menu's marks: which of Original, FFT, Filter(Contrast) and Filter(Single) is checked.
+    const auto checkedViews = [this] {
+        std::vector<int> checked;
+        for (const int id :
+             {cmd::kViewOriginal, cmd::kViewFft, cmd::kViewFilterContrast, cmd::kViewFilterSingle}) {
+            if (frame->Action(id)->isChecked()) {
+                checked.push_back(id);
+            }
+        }
+        return checked;
+    };
+    EXPECT_EQ(checkedViews(), std::vector<int>{cmd::kViewOriginal}) << "a new window";
+    EXPECT_TRUE(frame->Action(cmd::kMeasure)->isChecked());
+
+    // A first load that fails (a file of the wrong format) changes no mark.
+    const std::string bad = dir.File("bad.sav");
+    ASSERT_TRUE(WriteBytes(bad, std::string(200, 'x')));
+    QString warning;
+    AnswerNextBox(warning, "app_failed_first_load");
+    EXPECT_FALSE(frame->OpenFile(QString::fromStdString(bad)));
+    EXPECT_FALSE(warning.isEmpty());
+    EXPECT_EQ(checkedViews(), std::vector<int>{cmd::kViewOriginal}) << "after a failed first load";
+    EXPECT_FALSE(Enabled(cmd::kViewOriginal));
+
+    // The spectrum shown, then another file: FFT stays checked, greyed until a new spectrum.
+    const std::string path = WriteFile(dir, "one.sav", 1, 1);
+    ASSERT_TRUE(frame->OpenFile(QString::fromStdString(path)));
+    EXPECT_EQ(checkedViews(), std::vector<int>{cmd::kViewOriginal});
+    AnswerNextDialog(true, "app_fft_dialog_for_marks");
+    frame->RunCommand(cmd::kAnalysisFft);
+    EXPECT_EQ(checkedViews(), std::vector<int>{cmd::kViewFft});
+    ASSERT_TRUE(frame->OpenFile(QString::fromStdString(path)));
+    EXPECT_EQ(checkedViews(), std::vector<int>{cmd::kViewFft}) << "after another load";
+    EXPECT_FALSE(Enabled(cmd::kViewFft));
+    frame->RunCommand(cmd::kViewOriginal);
+    EXPECT_EQ(checkedViews(), std::vector<int>{cmd::kViewOriginal});
+}
+
 TEST_F(CMainFrameTest, OpenFolderWithoutXdgOpenSaysWhyAndWhereTheFileIs) {
     ASSERT_TRUE(frame->OpenFile(QString::fromStdString(WriteFile(dir, "one.sav", 1, 1))));
     // A PATH without xdg-open, as on a system without xdg-utils.

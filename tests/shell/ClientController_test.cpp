@@ -81,7 +81,7 @@ protected:
                    view->Cursors().Cursor2().StartPoint().x != cursor2) {
             effect = DragEffect::MovedCursor;
         }
-        view->Refresh(client.Analysis().GetShownChannel(), true);
+        view->Refresh(view->SelectedChannel(), true);
         return effect;
     }
     // The menus, the toolbar, the context menu and a drag all agree on the mouse mode.
@@ -212,34 +212,216 @@ TEST_F(ClientControllerTest, TheModeChosenHoldsInEveryViewAndAcrossLoads) {
     ExpectMode(WaveView::kZoomMode, "original view after zoom reset in the spectrum");
 }
 
-TEST_F(ClientControllerTest, ViewAndChannelMarksShowWhatTheWindowShows) {
+// One step of what a user does, for the tables of check marks below.
+enum class UserStep {
+    Load,         // loads the two-channel file again
+    PopupCh1,     // the context menu's "CH1"
+    PopupCh2,     // the context menu's "CH2"
+    PopupAll,     // the context menu's "All"
+    FftOk,        // Analysis > FFT, OK
+    FilterOk,     // Analysis > Filter, OK
+    ViewOriginal, // View > Original, and so on
+    ViewContrast,
+    ViewSingle,
+    ViewFft,
+};
+
+// The view commands in the order of the view indicator's values.
+constexpr int32_t kViewCommands[] = {cmd::kViewOriginal, cmd::kViewFft, cmd::kViewFilterContrast,
+                                     cmd::kViewFilterSingle};
+
+TEST_F(ClientControllerTest, ViewAndChannelMarksChangeOnlyThroughTheirCommands) {
     Attach();
     const std::string path = WriteSav(dir, "two.sav", {{0, 1}});
+    const auto run = [&](UserStep step) {
+        switch (step) {
+        case UserStep::Load:
+            ASSERT_TRUE(client.Open(path));
+            break;
+        case UserStep::PopupCh1:
+            ASSERT_TRUE(client.Execute(cmd::kPopupChannelBase));
+            break;
+        case UserStep::PopupCh2:
+            ASSERT_TRUE(client.Execute(cmd::kPopupChannelBase + 1));
+            break;
+        case UserStep::PopupAll:
+            ASSERT_TRUE(client.Execute(cmd::kPopupAll));
+            break;
+        case UserStep::FftOk:
+            client.OnFftAccepted(0);
+            break;
+        case UserStep::FilterOk:
+            client.OnFilterAccepted(WaveformAnalysis::kLowPass, 10.0f, 1.0f, {}, {});
+            break;
+        case UserStep::ViewOriginal:
+            client.Execute(cmd::kViewOriginal);
+            break;
+        case UserStep::ViewContrast:
+            client.Execute(cmd::kViewFilterContrast);
+            break;
+        case UserStep::ViewSingle:
+            client.Execute(cmd::kViewFilterSingle);
+            break;
+        case UserStep::ViewFft:
+            client.Execute(cmd::kViewFft);
+            break;
+        }
+    };
+    using C = ClientController;
+    struct Case {
+        const char* what;
+        std::vector<UserStep> steps;
+        int32_t view;         // the view indicator: which View command is checked
+        bool viewEnabled;     // whether that command is enabled
+        int32_t checkedItem;  // the context menu's checked channel item
+        int32_t shownChannel; // what the workspace then shows alone (-1 all)
+    };
+    const int32_t ch1 = cmd::kPopupChannelBase;
+    const int32_t ch2 = cmd::kPopupChannelBase + 1;
+    const int32_t all = cmd::kPopupAll;
+    const Case cases[] = {
+        {"a load", {UserStep::Load}, C::kShowOriginal, true, all, -1},
+        {"CH2", {UserStep::Load, UserStep::PopupCh2}, C::kShowOriginal, true, ch2, 1},
+        {"CH2, then All",
+         {UserStep::Load, UserStep::PopupCh2, UserStep::PopupAll},
+         C::kShowOriginal,
+         true,
+         all,
+         -1},
+        // The filter shows every channel again; the context menu keeps the channel chosen last.
+        {"CH2, Filter OK",
+         {UserStep::Load, UserStep::PopupCh2, UserStep::FilterOk},
+         C::kShowFilterContrast,
+         true,
+         ch2,
+         -1},
+        // The original view shows every channel again; the mark stays.
+        {"CH2, View Original",
+         {UserStep::Load, UserStep::PopupCh2, UserStep::ViewOriginal},
+         C::kShowOriginal,
+         true,
+         ch2,
+         -1},
+        {"CH2, FFT OK", {UserStep::Load, UserStep::PopupCh2, UserStep::FftOk}, C::kShowFft, true, ch2, -1},
+        {"CH1 in the spectrum, View Original",
+         {UserStep::Load, UserStep::FftOk, UserStep::PopupCh1, UserStep::ViewOriginal},
+         C::kShowOriginal,
+         true,
+         ch1,
+         -1},
+        {"Filter OK, Filter(Single), FFT OK, View Filter(Contrast)",
+         {UserStep::Load, UserStep::FilterOk, UserStep::ViewSingle, UserStep::FftOk, UserStep::ViewContrast},
+         C::kShowFilterContrast,
+         true,
+         all,
+         -1},
+        {"Filter OK, then View FFT while no spectrum exists: nothing changes",
+         {UserStep::Load, UserStep::FilterOk, UserStep::ViewFft},
+         C::kShowFilterContrast,
+         true,
+         all,
+         -1},
+        // A load changes the file type and the done flags only: the view's mark stays, disabled; the new
+        // context menu checks "All".
+        {"FFT shown, then a load",
+         {UserStep::Load, UserStep::FftOk, UserStep::Load},
+         C::kShowFft,
+         false,
+         all,
+         -1},
+        {"Filter(Single) shown, then a load",
+         {UserStep::Load, UserStep::FilterOk, UserStep::ViewSingle, UserStep::Load},
+         C::kShowFilterSingle,
+         false,
+         all,
+         -1},
+        {"CH2, then a load",
+         {UserStep::Load, UserStep::PopupCh2, UserStep::Load},
+         C::kShowOriginal,
+         true,
+         all,
+         -1},
+        {"FFT shown, a load, View Original",
+         {UserStep::Load, UserStep::FftOk, UserStep::Load, UserStep::ViewOriginal},
+         C::kShowOriginal,
+         true,
+         all,
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Every row starts from a fresh load in the original view.
+        client.Execute(cmd::kViewOriginal);
+        for (const UserStep step : c.steps) {
+            run(step);
+        }
+        EXPECT_EQ(client.ViewIndicator(), c.view);
+        for (size_t v = 0; v < std::size(kViewCommands); ++v) {
+            EXPECT_EQ(Checked(kViewCommands[v]), int32_t(v) == c.view) << kViewCommands[v];
+        }
+        EXPECT_EQ(Enabled(kViewCommands[c.view]), c.viewEnabled);
+        for (const int32_t item : {ch1, ch2, all}) {
+            EXPECT_EQ(PopupChecked(item), item == c.checkedItem) << item;
+        }
+        EXPECT_EQ(client.CheckedChannel(), c.checkedItem == all ? -1 : c.checkedItem - ch1);
+        EXPECT_EQ(client.Analysis().GetCurrentView()->SelectedChannel(), c.shownChannel);
+    }
+}
+
+TEST_F(ClientControllerTest, AFailedSpectrumStillChecksItsView) {
+    Attach();
+    // A file whose only channel has no samples: nothing to transform.
+    wavegen::SavDescription description;
+    description.frames.resize(1);
+    description.frames[0].channels.push_back(Channel(0));
+    description.frames[0].channels[0].codes.clear();
+    const std::string path = dir.File("empty.sav");
+    std::string error;
+    ASSERT_TRUE(wavegen::WriteSavFile(description, path, error)) << error;
     ASSERT_TRUE(client.Open(path));
-    // A spectrum, then another load: the original view is shown and checked.
+
     client.OnFftAccepted(0);
+    ASSERT_EQ(messages.Boxes().size(), 1u);
+    EXPECT_EQ(messages.Boxes()[0].text, "Data error,  FFT disabled!");
+    // The marks follow the command; the workspace keeps the view it had.
     EXPECT_TRUE(Checked(cmd::kViewFft));
-    ASSERT_TRUE(client.Open(path));
-    EXPECT_TRUE(Checked(cmd::kViewOriginal));
-    EXPECT_FALSE(Checked(cmd::kViewFft));
+    EXPECT_FALSE(Checked(cmd::kViewOriginal));
+    EXPECT_TRUE(Checked(cmd::kAnalysisFft));
+    EXPECT_TRUE(client.FftDone());
+    EXPECT_EQ(client.Analysis().GetCurrentView(), &client.Analysis().TimeView());
+    EXPECT_EQ(client.Analysis().ViewMode(), WaveformAnalysis::kViewOriginal);
+}
 
-    // CH2 alone, then a filter: every channel is shown again, and "All" says so.
-    ASSERT_TRUE(client.Execute(cmd::kPopupChannelBase + 1));
-    EXPECT_TRUE(PopupChecked(cmd::kPopupChannelBase + 1));
-    EXPECT_EQ(client.Analysis().TimeView().DisplayedTraces().size(), 1u);
-    client.OnFilterAccepted(WaveformAnalysis::kLowPass, 10.0f, 1.0f, {}, {});
-    EXPECT_GT(client.Analysis().TimeView().DisplayedTraces().size(), 1u);
-    EXPECT_TRUE(PopupChecked(cmd::kPopupAll));
-    EXPECT_FALSE(PopupChecked(cmd::kPopupChannelBase + 1));
-    EXPECT_TRUE(Checked(cmd::kViewFilterContrast));
-
-    // CH1 alone in the spectrum view; the original view shows all channels again.
-    client.OnFftAccepted(0);
-    ASSERT_TRUE(client.Execute(cmd::kPopupChannelBase));
-    EXPECT_TRUE(PopupChecked(cmd::kPopupChannelBase));
-    ASSERT_TRUE(client.Execute(cmd::kViewOriginal));
-    EXPECT_EQ(client.Analysis().TimeView().DisplayedTraces().size(), 2u);
-    EXPECT_TRUE(PopupChecked(cmd::kPopupAll));
+// Before any file, and after a first load that fails: the indicators keep their initial values.
+TEST_F(ClientControllerTest, MarksAtStartUpAndAfterAFailedFirstLoad) {
+    const auto expectInitialMarks = [this](const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(client.ViewIndicator(), ClientController::kShowOriginal);
+        EXPECT_TRUE(Checked(cmd::kViewOriginal));
+        for (const int32_t id : {cmd::kViewFilterContrast, cmd::kViewFilterSingle, cmd::kViewFft}) {
+            EXPECT_FALSE(Checked(id)) << id;
+            EXPECT_FALSE(Enabled(id)) << id;
+        }
+        EXPECT_TRUE(Checked(cmd::kMeasure));
+        EXPECT_FALSE(Checked(cmd::kAnalysisFft));
+        EXPECT_FALSE(Checked(cmd::kFilter));
+        EXPECT_TRUE(Checked(cmd::kMeasureMode));
+        EXPECT_FALSE(Checked(cmd::kZoomMode));
+        EXPECT_FALSE(Checked(cmd::kZoomX));
+        EXPECT_FALSE(Checked(cmd::kZoomReset));
+        EXPECT_EQ(client.CheckedChannel(), -1);
+    };
+    expectInitialMarks("before the window sizes");
+    Attach();
+    expectInitialMarks("start-up");
+    // A file of the wrong format: its load fails with a message.
+    const std::string bad = dir.File("bad.sav");
+    ASSERT_TRUE(WriteBytes(bad, std::string(200, 'x')));
+    EXPECT_FALSE(client.Open(bad));
+    EXPECT_FALSE(messages.Empty());
+    expectInitialMarks("after a failed first load");
+    EXPECT_FALSE(client.Open(dir.File("missing.sav")));
+    expectInitialMarks("after a missing file");
 }
 
 TEST_F(ClientControllerTest, PopupChannelItemsCarryTheChannelsOwnNumbers) {
