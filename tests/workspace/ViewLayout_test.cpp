@@ -7,12 +7,12 @@
 #include "platform/Language.h"
 #include "platform/StringTable.h"
 #include "support/PngOutput.h"
+#include "workspace/TraceColours.h"
 #include "workspace/ViewText.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -225,12 +225,13 @@ TEST_F(ViewLayoutTest, ALegendOfManyChannelsWrapsWithinTheWindow) {
         EXPECT_EQ(ws.Screen().GetPixel(box.left + 20, (box.top + box.bottom) / 2),
                   view.DisplayedTraces()[size_t(i)]->TraceColour());
     }
-    // Each channel in a colour of its own.
-    std::set<gdi::ColorRef> colours;
-    for (const RenderChannel* trace : view.DisplayedTraces()) {
-        colours.insert(trace->TraceColour());
+    // CH1 to CH6 in their own colours, every channel from CH7 on in the same light green.
+    for (int32_t i = 0; i < 16; ++i) {
+        EXPECT_EQ(view.DisplayedTraces()[size_t(i)]->TraceColour(), ChannelTraceColour(i)) << i;
+        if (i >= 6) {
+            EXPECT_EQ(view.DisplayedTraces()[size_t(i)]->TraceColour(), gdi::Rgb(144, 238, 144)) << i;
+        }
     }
-    EXPECT_EQ(colours.size(), 16u);
 }
 
 } // namespace
