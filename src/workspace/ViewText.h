@@ -31,9 +31,9 @@ std::string UnitPrefixOf(const std::string& unit, const std::string& base);
 // apart, 15 pixels below the client area's top.
 gdi::Rect LegendBoxRect(int32_t i, int32_t n, const gdi::Rect& plot, const gdi::Rect& client);
 
-// The same boxes kept right of `leftLimit`: while all n fit, exactly where the one-row legend puts them;
-// otherwise they wrap onto rows below the first (kLegendRowPitch apart), each row holding as many boxes as
-// fit (at least one) and ending at the plot's right edge, in channel order.
+// The same boxes kept at or right of the column `leftLimit`: while all n fit, exactly where the one-row
+// legend puts them; otherwise they wrap onto rows below the first (kLegendRowPitch apart), each row holding
+// as many boxes as fit (at least one) and ending at the plot's right edge, in channel order.
 constexpr int32_t kLegendRowPitch = 35;
 gdi::Rect LegendBoxRect(int32_t i, int32_t n, const gdi::Rect& plot, const gdi::Rect& client,
                         int32_t leftLimit);

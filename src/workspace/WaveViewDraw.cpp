@@ -85,7 +85,10 @@ void WaveView::Redraw() {
             x += size.cx + kTextGap;
         }
     }
-    const int32_t legendLeft = occupied.empty() ? m_plotRect.left : std::max(m_plotRect.left, x);
+    // The legend may start right after the last of them, touching nothing; where it fits there it stays
+    // where the one-row legend puts it.
+    const int32_t legendLeft =
+        occupied.empty() ? m_plotRect.left : std::max(m_plotRect.left, occupied.back().right + 1);
     DrawLegend(legendLeft, occupied);
     for (size_t k = 0, placed = 0; k < above.size(); ++k) {
         if (!above[k].empty()) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,65 @@ TEST_F(ViewLayoutTest, TheFilterCaptionFollowsTheFrameCounter) {
     EXPECT_GT(CountLit(ws.Screen(), {left, 0, counterRight, top}), 5);
     EXPECT_EQ(CountLit(ws.Screen(), {counterRight + 1, 0, counterRight + 11, top}), 0);
     EXPECT_GT(CountLit(ws.Screen(), {counterRight + 12, 0, counterRight + 60, top}), 20);
+}
+
+TEST_F(ViewLayoutTest, TheLegendWrapsOnlyWhenABoxWouldTouchTheCaption) {
+    // Three channels and a caption; the window's width sets how many pixels lie between the caption's end
+    // and the first box of the one-row legend.
+    const std::string caption = "A caption that ends near the legend";
+    const int32_t captionRight = 60 + ViewTextWidth(caption); // exclusive: its last column is one less
+    const std::vector<wavegen::SavChannel> channels{
+        Channel(0, Sine(700, 2, 30)), Channel(1, Sine(700, 3, 30)), Channel(2, Sine(700, 4, 30))};
+    const std::string path = Write(dir, "three.sav", OneFrame(channels));
+    const struct {
+        int32_t gap; // first box's left minus the caption's exclusive right
+        bool wraps;
+    } cases[] = {
+        {11, false},             // within a few pixels, not touching: the legend stays where it always was
+        {5, false},  {1, false}, // one blank column between them
+        {0, true},               // touching
+        {-6, true},              // overlapping
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gap);
+        // The window width that puts the one-row legend's first box `gap` pixels after the caption.
+        std::unique_ptr<Workspace> ws;
+        const int32_t estimate = captionRight + c.gap + 40 + 55 * 2 + 40;
+        for (int32_t width = estimate - 4; width <= estimate + 4 && ws == nullptr; ++width) {
+            auto candidate = std::make_unique<Workspace>(width, wsfix::kHeight);
+            const gdi::Rect plot = candidate->View().PlotRect();
+            if (LegendBoxRect(0, 3, plot, gdi::Rect{0, 0, width, wsfix::kHeight}).left ==
+                captionRight + c.gap) {
+                ws = std::move(candidate);
+            }
+        }
+        ASSERT_NE(ws, nullptr);
+        ASSERT_TRUE(ws->analysis.LoadFile(path, false));
+        WaveView& view = ws->View();
+        view.SetCaption(caption);
+        view.Refresh(-1, true);
+        SaveTestPicture(ws->Screen(), "layout_legend_caption_gap_" + std::to_string(c.gap));
+        const gdi::Rect plot = view.PlotRect();
+        const gdi::Rect client{0, 0, ws->Screen().Width(), ws->Screen().Height()};
+        // The caption is drawn.
+        EXPECT_GT(CountColour(ws->Screen(), gdi::Rgb(0, 255, 0), {60, 0, captionRight, plot.top}), 20);
+        for (int32_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            // One row: the boxes where the legend always had them. Wrapped: two on the first row, the third
+            // below them.
+            const gdi::Rect box = c.wraps
+                                      ? (i < 2 ? LegendBoxRect(i, 2, plot, client)
+                                               : LegendBoxRect(0, 1, plot, client).Offset(0, kLegendRowPitch))
+                                      : LegendBoxRect(i, 3, plot, client);
+            EXPECT_EQ(ws->Screen().GetPixel(box.left, box.top), kWhite);
+            EXPECT_EQ(ws->Screen().GetPixel(box.right - 1, box.bottom - 1), kWhite);
+            EXPECT_GT(box.left, captionRight);
+        }
+        // Nothing on a second row unless it wraps.
+        EXPECT_EQ(CountColour(ws->Screen(), kWhite, {plot.left, plot.top + 30, plot.right, plot.top + 50}) >
+                      0,
+                  c.wraps);
+    }
 }
 
 TEST_F(ViewLayoutTest, ALegendOfManyChannelsWrapsWithinTheWindow) {

@@ -80,6 +80,10 @@ TEST(ViewText, LegendBoxesWrapOntoRowsRightOfTheLimit) {
         {6, 9, 400, {780, 15, 820, 35}},
         {7, 9, 400, {725, 50, 765, 70}},
         {8, 9, 400, {780, 50, 820, 70}},
+        // A limit exactly at the first box keeps the row; one column further wraps.
+        {0, 3, 670, {670, 15, 710, 35}},
+        {0, 3, 671, {725, 15, 765, 35}},
+        {2, 3, 671, {780, 50, 820, 70}},
         // No room at all: one box a row.
         {2, 3, 819, {780, 85, 820, 105}},
     };
