@@ -85,37 +85,86 @@ std::string JoinPieces(const std::vector<TextPiece>& pieces) {
     return text;
 }
 
+namespace {
+
+// The longest start of `text`, cut between characters (UTF-8 sequences), that fits `width` followed by
+// `mark`; empty when not even the mark alone fits.
+std::string CutWithMark(const std::string& text, int32_t width,
+                        const std::function<int32_t(const std::string&)>& measure, const std::string& mark) {
+    if (measure(mark) > width) {
+        return {};
+    }
+    std::string best = mark;
+    for (size_t end = 1; end <= text.size(); ++end) {
+        const bool boundary = end == text.size() || (static_cast<unsigned char>(text[end]) & 0xC0) != 0x80;
+        if (!boundary) {
+            continue;
+        }
+        std::string candidate = text.substr(0, end) + mark;
+        if (measure(candidate) > width) {
+            break;
+        }
+        best = std::move(candidate);
+    }
+    return best;
+}
+
+} // namespace
+
 std::vector<std::string> FlowPieces(const std::vector<TextPiece>& pieces, const std::vector<int32_t>& widths,
-                                    const std::function<int32_t(const std::string&)>& measure) {
+                                    const std::function<int32_t(const std::string&)>& measure,
+                                    const std::string& mark) {
     std::vector<std::string> lines(widths.size());
+    if (widths.empty() || pieces.empty()) {
+        return lines;
+    }
+    const auto join = [&pieces](size_t first, size_t end) {
+        std::string text;
+        for (size_t k = first; k < end; ++k) {
+            text += (k == first ? std::string() : pieces[k].separator) + pieces[k].text;
+        }
+        return text;
+    };
+    // Each line takes whole pieces while they fit. A line that cannot take the next piece ends the flow:
+    // no later line goes on past a piece left out.
     size_t next = 0;
+    size_t lastLine = 0;  // the last line that holds a piece
+    size_t lastFirst = 0; // and its first piece
     for (size_t line = 0; line < widths.size() && next < pieces.size(); ++line) {
-        const bool last = line + 1 == widths.size();
-        std::string& text = lines[line];
+        const size_t first = next;
+        std::string text;
         while (next < pieces.size()) {
-            if (text.empty()) {
-                const std::string& first = pieces[next].text;
-                const int32_t width = measure(first);
-                if (width > widths[line] && !last) {
-                    const bool laterFits =
-                        std::any_of(widths.begin() + std::ptrdiff_t(line) + 1, widths.end(),
-                                    [width](int32_t w) { return width <= w; });
-                    if (laterFits) {
-                        break; // this line stays empty
-                    }
-                }
-                text = first;
-                ++next;
-                continue;
-            }
-            const std::string longer = text + pieces[next].separator + pieces[next].text;
-            if (!last && measure(longer) > widths[line]) {
+            std::string longer =
+                next == first ? pieces[next].text : text + pieces[next].separator + pieces[next].text;
+            if (measure(longer) > widths[line]) {
                 break;
             }
-            text = longer;
+            text = std::move(longer);
             ++next;
         }
+        if (next == first) {
+            break;
+        }
+        lines[line] = std::move(text);
+        lastLine = line;
+        lastFirst = first;
     }
+    if (next == pieces.size()) {
+        return lines;
+    }
+    // Pieces are left out: the last line that holds any ends with the mark (after the separator of the
+    // piece it stands for), giving back pieces from its end until the mark fits.
+    const int32_t width = widths[lastLine];
+    for (size_t end = next; end > lastFirst; --end) {
+        std::string marked = join(lastFirst, end) + pieces[end].separator + mark;
+        if (measure(marked) <= width) {
+            lines[lastLine] = std::move(marked);
+            return lines;
+        }
+    }
+    // Not even the line's first piece fits with the mark (or no line could take a piece): as much of that
+    // piece as fits, then the mark.
+    lines[lastLine] = CutWithMark(pieces[lastFirst].text, width, measure, mark);
     return lines;
 }
 

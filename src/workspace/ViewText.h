@@ -61,11 +61,14 @@ struct TextPiece {
 std::string JoinPieces(const std::vector<TextPiece>& pieces);
 
 // Flows the pieces, in order, into lines at most `widths[k]` pixels wide as `measure` measures a text: each
-// line takes as many whole pieces as fit. A line whose first piece does not fit stays empty when a later line
-// could hold that piece, and takes it anyway when none could; the last line takes whatever is left. One text
-// per line, empty where nothing was placed.
+// line takes as many whole pieces as fit, and the next line goes on with the piece after. Text is never
+// placed out of order: a line that cannot take the next piece ends the flow. When the lines cannot hold
+// every piece, the last line that holds any ends with `mark` (after the separator of the first piece left
+// out), giving back pieces from its end until the mark fits; a piece too wide even alone is cut between
+// characters. One text per line, empty where nothing was placed.
 std::vector<std::string> FlowPieces(const std::vector<TextPiece>& pieces, const std::vector<int32_t>& widths,
-                                    const std::function<int32_t(const std::string&)>& measure);
+                                    const std::function<int32_t(const std::string&)>& measure,
+                                    const std::string& mark);
 
 // The settings line of a frame's channels: volts per division (with "↓" for an inverted channel), probe
 // factors and the first channel's time per division, from the string table's labels.

@@ -250,8 +250,6 @@ private:
     // A single line of text with its bottom-left corner at (left, the plot's top).
     void DrawAbovePlot(gdi::DC& dc, const std::string& text, int32_t left, gdi::ColorRef colour);
     void DrawAxisLabels(gdi::DC& dc);
-    // Where the x unit is drawn.
-    gdi::Rect XUnitRect(gdi::DC& dc) const;
     // The cursor read-out's text; empty when no read-out is drawn.
     std::string CursorReadoutLine() const;
     void DrawCursorReadout(gdi::DC& dc);

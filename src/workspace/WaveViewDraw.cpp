@@ -44,11 +44,12 @@ int32_t MarkerRow(const RenderChannel& trace) {
 constexpr int32_t kLabelGap = 4;
 // Pixels kept free between two texts placed side by side on one row.
 constexpr int32_t kTextGap = 12;
-// The rows of the bottom margin, from the client's bottom: the settings line, the cursor read-out, and the
-// row of the x unit above them, where the settings line continues when the rows below are taken.
+// The rows of the bottom margin, from the client's bottom: the settings line and the cursor read-out, where
+// the settings line goes on when it does not fit its own row.
 constexpr int32_t kSettingsRow = 32;
 constexpr int32_t kReadoutRow = 16;
-constexpr int32_t kUnitRow = 48;
+// Ends a settings line the rows cannot hold whole.
+const char* const kMoreMark = "\u2026";
 // The legend's channel names stand this far above their boxes.
 constexpr int32_t kLegendNameRise = 11;
 // The status text's place below the captions, from the plot's top-left corner: clear of the frame's ticks.
@@ -344,18 +345,6 @@ void WaveView::DrawAxisLabels(gdi::DC& dc) {
     DrawYUnit(dc);
 }
 
-gdi::Rect WaveView::XUnitRect(gdi::DC& dc) const {
-    // Where DrawXUnit puts the unit: centred both ways in the bottom margin, in the axis labels' font.
-    tb::PageSpaceRect margins;
-    margins.Compute(m_clientRect, m_plotRect);
-    const gdi::Rect bottom = margins.Bottom();
-    gdi::ScopedSelect<gdi::Font> font(dc, LabelFont());
-    const gdi::Size size = dc.GetTextExtent(m_xUnit);
-    const int32_t left = bottom.left + (bottom.Width() - size.cx) / 2;
-    const int32_t top = bottom.top + (bottom.Height() - size.cy) / 2;
-    return {left, top, left + size.cx, top + size.cy};
-}
-
 void WaveView::DrawXUnit(gdi::DC& context) {
     tb::PageSpaceRect margins;
     margins.Compute(m_clientRect, m_plotRect);
@@ -405,45 +394,24 @@ void WaveView::DrawSettingsLine(gdi::DC& dc) {
     for (const RenderChannel& trace : record->traces) {
         channels.push_back(trace.Channel());
     }
-    // The line starts at its place above the read-out's row. What does not fit there goes on in that row
-    // (right of the read-out when there is one), then in the x unit's row on either side of the unit.
-    struct Slot {
-        int32_t left;
-        int32_t right;
-        int32_t top;
-        bool alignRight;
-    };
+    // The line starts at its place above the read-out's row. What does not fit there goes on below it, in
+    // the read-out's row: the whole row, or the room right of the read-out when one is drawn there, the text
+    // then ending at the window's right edge. What these two rows cannot hold ends in "…".
     const int32_t left = m_clientRect.left;
     const int32_t right = m_clientRect.right;
     const int32_t bottom = m_clientRect.bottom;
-    std::vector<Slot> slots{{left, right, bottom - kSettingsRow, false}};
     const std::string readout = CursorReadoutLine();
-    if (readout.empty()) {
-        slots.push_back({left, right, bottom - kReadoutRow, false});
-    } else {
-        slots.push_back({left + dc.GetTextExtent(readout).cx + kTextGap, right, bottom - kReadoutRow, true});
-    }
-    if (m_mode != kModeReplay) {
-        const gdi::Rect unit = XUnitRect(dc);
-        slots.push_back({left, unit.left - kTextGap, bottom - kUnitRow, false});
-        slots.push_back({unit.right + kTextGap, right, bottom - kUnitRow, true});
-    } else {
-        slots.push_back({left, right, bottom - kUnitRow, false});
-    }
-    std::vector<int32_t> widths;
-    for (const Slot& slot : slots) {
-        widths.push_back(std::max(0, slot.right - slot.left));
-    }
+    const int32_t nextLeft = readout.empty() ? left : left + dc.GetTextExtent(readout).cx + kTextGap;
+    const std::vector<int32_t> widths{std::max(0, right - left), std::max(0, right - nextLeft)};
     const auto measure = [&dc](const std::string& text) { return dc.GetTextExtent(text).cx; };
-    const std::vector<std::string> lines = FlowPieces(SettingsLinePieces(channels), widths, measure);
-    for (size_t k = 0; k < lines.size(); ++k) {
-        if (lines[k].empty()) {
-            continue;
-        }
-        const int32_t width = measure(lines[k]);
-        const Slot& slot = slots[k];
-        const int32_t x = slot.alignRight && width <= widths[k] ? slot.right - width : slot.left;
-        dc.TextOut(x, slot.top, lines[k]);
+    const std::vector<std::string> lines =
+        FlowPieces(SettingsLinePieces(channels), widths, measure, kMoreMark);
+    if (!lines[0].empty()) {
+        dc.TextOut(left, bottom - kSettingsRow, lines[0]);
+    }
+    if (!lines[1].empty()) {
+        const int32_t x = readout.empty() ? left : right - measure(lines[1]);
+        dc.TextOut(x, bottom - kReadoutRow, lines[1]);
     }
 }
 

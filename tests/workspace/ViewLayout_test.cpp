@@ -114,23 +114,112 @@ TEST_F(ViewLayoutTest, TheSettingsLineWrapsInsteadOfRunningOffTheWindow) {
     }
 }
 
-TEST_F(ViewLayoutTest, TheSettingsLineGoesOnBesideTheUnitWhenTheRowsBelowAreFull) {
-    // A narrow window, one channel of the sample shown: the line needs the row of the x unit as well, and
-    // keeps clear of the unit there.
-    constexpr int32_t kNarrow = 600;
-    constexpr int32_t kLow = 400;
-    Workspace ws(kNarrow, kLow);
-    ASSERT_TRUE(ws.analysis.LoadFile(Write(dir, "sample.sav", wavegen::SampleSavDescription()), false));
-    ws.analysis.SelectChannel(0);
-    SaveTestPicture(ws.Screen(), "layout_settings_beside_unit");
-    const gdi::Rect plot = ws.View().PlotRect();
-    const int32_t unitX = (plot.left + plot.right) / 2; // the unit "s" lies within 4 pixels of it
-    const int32_t unitRowTop = kLow - 48;
-    const int32_t unitRowBottom = unitRowTop + 15;
-    EXPECT_GT(CountLit(ws.Screen(), {0, unitRowTop, unitX - 16, unitRowBottom}), 20);
-    EXPECT_GT(CountLit(ws.Screen(), {unitX - 4, unitRowTop, unitX + 5, unitRowBottom}), 0);
-    EXPECT_EQ(CountLit(ws.Screen(), {unitX - 14, unitRowTop, unitX - 5, unitRowBottom}), 0);
-    EXPECT_EQ(CountLit(ws.Screen(), {unitX + 6, unitRowTop, unitX + 15, unitRowBottom}), 0);
+// Eight channels at 1 V/div, probe 1X, 1 ms/div.
+wavegen::SavDescription EightChannels() {
+    std::vector<wavegen::SavChannel> channels;
+    for (uint8_t k = 0; k < 8; ++k) {
+        channels.push_back(Channel(k, Sine(700, 1 + k, 10 + 5 * k)));
+    }
+    return OneFrame(channels);
+}
+
+TEST_F(ViewLayoutTest, TheSettingsLineGoesOnOnlyBelowItsRowAndEndsInAMarkWhenTheRowsAreFull) {
+    LanguageGuard guard;
+    const std::string sample = Write(dir, "sample.sav", wavegen::SampleSavDescription());
+    const std::string eight = Write(dir, "eight.sav", EightChannels());
+    const std::string more = "\u2026";
+    struct Case {
+        const char* what;
+        const std::string& path;
+        int32_t width;
+        int32_t height;
+        uint16_t language;
+        int32_t channel; // shown alone (its read-out drawn), or -1 for all
+        bool wraps;      // the line goes on in the read-out's row
+        bool marked;     // and ends there with "…"
+    };
+    const Case cases[] = {
+        {"sample, all", sample, 860, 500, kEnglish, -1, true, false},
+        {"sample, CH1", sample, 860, 500, kEnglish, 0, true, false},
+        {"sample, all, Chinese", sample, 860, 500, kChinese, -1, true, false},
+        {"sample, CH1, Chinese", sample, 860, 500, kChinese, 0, true, false},
+        {"sample, all, smallest window", sample, 800, 480, kEnglish, -1, true, false},
+        {"sample, CH1, smallest window", sample, 800, 480, kEnglish, 0, true, false},
+        {"sample, CH1, smallest window, Chinese", sample, 800, 480, kChinese, 0, true, false},
+        {"eight, all", eight, 860, 500, kEnglish, -1, true, false},
+        {"eight, CH1", eight, 860, 500, kEnglish, 0, true, true},
+        {"eight, CH1, Chinese", eight, 860, 500, kChinese, 0, true, true},
+        {"eight, all, smallest window", eight, 800, 480, kEnglish, -1, true, false},
+        {"eight, CH1, smallest window", eight, 800, 480, kEnglish, 0, true, true},
+        {"sample, CH1, narrow", sample, 600, 400, kEnglish, 0, true, true},
+        {"eight, all, narrow", eight, 400, 300, kEnglish, -1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUiLanguage(c.language);
+        Workspace ws(c.width, c.height);
+        ASSERT_TRUE(ws.analysis.LoadFile(c.path, false));
+        ws.analysis.SelectChannel(c.channel);
+        WaveView& view = ws.View();
+        ASSERT_EQ(view.CursorsVisible(), c.channel >= 0);
+        const gdi::Bitmap& screen = ws.Screen();
+        SaveTestPicture(screen, std::string("layout_settings_") + std::to_string(c.width) + "_" +
+                                    (c.path == sample ? "sample" : "eight") + "_" +
+                                    (c.channel < 0 ? "all" : "ch1") + "_" + std::to_string(c.language));
+
+        // The rows the line may take: its own, the whole width; then the read-out's row, right of the
+        // read-out when one is drawn.
+        std::vector<const WDChannel*> channels;
+        for (const RenderChannel& trace : view.CurrentFrameRecord()->traces) {
+            channels.push_back(trace.Channel());
+        }
+        int32_t readoutRight = 0;
+        if (c.channel >= 0) {
+            const ValueProbe& c1 = view.Cursors().Value1();
+            const ValueProbe& c2 = view.Cursors().Value2();
+            readoutRight = ViewTextWidth(CursorReadoutText(
+                view.ReferenceTrace()->Channel()->Name(), view.FormatX(c1.x), view.FormatY(c1.y),
+                view.FormatX(c2.x), view.FormatY(c2.y), view.FormatX(double(c2.x) - double(c1.x)),
+                view.FormatY(double(c2.y) - double(c1.y))));
+        }
+        const int32_t secondLeft = c.channel >= 0 ? readoutRight + 12 : 0;
+        const std::vector<std::string> lines =
+            FlowPieces(SettingsLinePieces(channels), {c.width, c.width - secondLeft}, ViewTextWidth, more);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_FALSE(lines[0].empty());
+        EXPECT_EQ(!lines[1].empty(), c.wraps) << lines[1];
+        const bool marked = lines[1].size() >= more.size() &&
+                            lines[1].compare(lines[1].size() - more.size(), more.size(), more) == 0;
+        EXPECT_EQ(marked, c.marked) << lines[1];
+
+        // The rows drawn as those texts: the first at its place, the second from the left edge, or ending
+        // at the right edge beside the read-out.
+        gdi::DC expected(c.width, c.height);
+        expected.SetBkMode(gdi::TRANSPARENT);
+        expected.SelectObject(gdi::Font("Arial", WaveView::kFontHeight));
+        expected.SetTextColor(kWhite);
+        expected.TextOut(0, c.height - 32, lines[0]);
+        const int32_t secondX = c.channel >= 0 ? c.width - ViewTextWidth(lines[1]) : 0;
+        expected.TextOut(secondX, c.height - 16, lines[1]);
+        const gdi::Bitmap& drawn = *expected.GetBitmap();
+        int mismatches = 0;
+        for (int32_t y = c.height - 32; y < c.height; ++y) {
+            // (Left of the second row's text is the read-out, in its own colour.)
+            const int32_t from = y >= c.height - 16 && c.channel >= 0 ? secondLeft : 0;
+            for (int32_t x = from; x < c.width; ++x) {
+                mismatches += screen.GetPixel(x, y) != drawn.GetPixel(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+
+        // Nothing of the line above its own row: the x unit's row holds the unit alone.
+        const gdi::Rect plot = view.PlotRect();
+        const int32_t unitX = (plot.left + plot.right) / 2; // the unit "s" lies within 5 pixels of it
+        const gdi::Rect unitRow{0, c.height - 48, c.width, c.height - 33};
+        EXPECT_GT(CountLit(screen, {unitX - 5, unitRow.top, unitX + 6, unitRow.bottom}), 0);
+        EXPECT_EQ(CountLit(screen, {0, unitRow.top, unitX - 5, unitRow.bottom}), 0);
+        EXPECT_EQ(CountLit(screen, {unitX + 6, unitRow.top, c.width, unitRow.bottom}), 0);
+    }
 }
 
 TEST_F(ViewLayoutTest, AxisLabelsThatWouldTouchAreLeftOut) {

@@ -120,7 +120,7 @@ TEST(ViewText, SpacedLabelsKeepEveryNthThatDoesNotTouch) {
 }
 
 TEST(ViewText, FlowPiecesFillsLinesInOrder) {
-    // Ten pixels a character.
+    // Ten pixels a character; ">" stands for the mark that ends a line the rest does not fit after.
     const auto measure = [](const std::string& text) { return int32_t(text.size()) * 10; };
     const std::vector<TextPiece> pieces{{"", "aaaa"}, {"  ", "bbb"}, {"  ", "cc"}, {"   ", "dddddd"}};
     struct Case {
@@ -132,16 +132,33 @@ TEST(ViewText, FlowPiecesFillsLinesInOrder) {
         {"all on the first line", {300, 300}, {"aaaa  bbb  cc   dddddd", ""}},
         {"a second line, without the separator", {120, 300}, {"aaaa  bbb", "cc   dddddd"}},
         {"exactly full", {90, 70, 100}, {"aaaa  bbb", "cc", "dddddd"}},
-        {"a line too short for its first piece stays empty",
+        {"the rest does not fit: the mark after the last piece that does, with its separator",
+         {120, 100},
+         {"aaaa  bbb", "cc   >"}},
+        {"pieces go back to make room for the mark", {40, 70}, {"aaaa", "bbb  >"}},
+        {"a line too short for the next piece ends the flow: nothing goes on after it",
          {120, 15, 300},
-         {"aaaa  bbb", "", "cc   dddddd"}},
-        {"a piece wider than every line goes where it is", {30, 20}, {"aaaa", "bbb  cc   dddddd"}},
-        {"the last line takes the rest", {40, 40}, {"aaaa", "bbb  cc   dddddd"}},
+         {"aaaa  bbb  >", "", ""}},
+        {"the mark on the line before a line that takes nothing", {90, 15, 300}, {"aaaa  >", "", ""}},
+        {"one line holding everything but the last piece", {190}, {"aaaa  bbb  cc   >"}},
+        {"a first piece wider than its line is cut between characters", {30, 300}, {"aa>", ""}},
+        {"a line too narrow even for the mark stays empty", {5, 300}, {"", ""}},
         {"no lines", {}, {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FlowPieces(pieces, c.widths, measure), c.lines) << c.what;
+        EXPECT_EQ(FlowPieces(pieces, c.widths, measure, ">"), c.lines) << c.what;
     }
+    EXPECT_EQ(FlowPieces({}, {100, 100}, measure, ">"), (std::vector<std::string>{"", ""}));
+
+    // A cut never splits a character: "é" and "…" are two and three bytes, one character each.
+    const auto characters = [](const std::string& text) {
+        int32_t count = 0;
+        for (const char c : text) {
+            count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+        }
+        return count * 10;
+    };
+    EXPECT_EQ(FlowPieces({{"", "éééé"}}, {30}, characters, "\u2026"), (std::vector<std::string>{"éé\u2026"}));
 }
 
 TEST(ViewText, PlaceClearMovesBelowWhatItWouldCover) {
