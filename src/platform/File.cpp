@@ -1,10 +1,49 @@
 #include "platform/File.h"
 
+#include "platform/StringTable.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+constexpr int kNotRegularText = 680; // "not a regular file"
+
+} // namespace
+
+RegularFileOpen OpenRegularFile(const std::string& path, int accessFlags) {
+    RegularFileOpen result;
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), accessFlags | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        result.reason = std::strerror(errno);
+        return result;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        result.failedOperation = FileOperation::Length;
+        result.reason = std::strerror(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        result.reason = std::strerror(EISDIR);
+    } else if (!S_ISREG(st.st_mode)) {
+        result.reason = LoadString(kNotRegularText);
+    } else {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+            result.reason = std::strerror(errno);
+        } else {
+            result.fd = fd;
+            return result;
+        }
+    }
+    ::close(fd);
+    return result;
+}
 
 File::~File() {
     if (m_fd >= 0) {
@@ -13,37 +52,24 @@ File::~File() {
 }
 
 void File::Report(FileOperation operation, int error) {
+    Report(operation, std::string(std::strerror(error)));
+}
+
+void File::Report(FileOperation operation, const std::string& reason) {
     if (m_messages != nullptr) {
-        m_messages->FileError(operation, m_path, std::strerror(error));
+        m_messages->FileError(operation, m_path, reason);
     }
 }
 
 bool File::Open(const std::string& path, Mode mode) {
     Close();
     m_path = path;
-    int flags = O_CLOEXEC;
-    switch (mode) {
-    case Mode::Read:
-        flags |= O_RDONLY;
-        break;
-    case Mode::ReadWriteExisting:
-        flags |= O_RDWR;
-        break;
-    }
-    do {
-        m_fd = ::open(path.c_str(), flags);
-    } while (m_fd < 0 && errno == EINTR);
-    if (m_fd < 0) {
-        Report(FileOperation::Open, errno);
+    const RegularFileOpen opened = OpenRegularFile(path, mode == Mode::Read ? O_RDONLY : O_RDWR);
+    if (opened.fd < 0) {
+        Report(opened.failedOperation, opened.reason);
         return false;
     }
-    struct stat st {};
-    if (::fstat(m_fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(m_fd);
-        m_fd = -1;
-        Report(FileOperation::Open, EISDIR);
-        return false;
-    }
+    m_fd = opened.fd;
     return true;
 }
 

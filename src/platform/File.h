@@ -7,6 +7,19 @@
 #include <optional>
 #include <string>
 
+// Opens an existing regular file for reading (`accessFlags` O_RDONLY) or reading and writing (O_RDWR),
+// without ever waiting: the open itself does not block (a named pipe without a writer would hold it
+// forever), and anything but a regular file (a folder, a pipe, a device, a socket) is refused. The
+// descriptor is blocking again when it is returned. On failure `fd` is -1 and the rest says what failed:
+// the operation and the reason in words (the system's, or "not a regular file" in the user-interface
+// language).
+struct RegularFileOpen {
+    int fd = -1;
+    FileOperation failedOperation = FileOperation::Open;
+    std::string reason;
+};
+RegularFileOpen OpenRegularFile(const std::string& path, int accessFlags);
+
 // An existing file opened by path, closed when the object goes. New files are written through AtomicFile,
 // which never leaves a partial file nor writes through a name it did not create. Every failure is reported
 // once, where it happens, through the given UserMessages (naming the file and the system's reason) and then
@@ -23,6 +36,7 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
+    // Opens an existing regular file (see OpenRegularFile): anything else is refused as a failure.
     bool Open(const std::string& path, Mode mode);
     bool IsOpen() const { return m_fd >= 0; }
     const std::string& Path() const { return m_path; }
@@ -41,6 +55,7 @@ public:
 
 private:
     void Report(FileOperation operation, int error);
+    void Report(FileOperation operation, const std::string& reason);
 
     UserMessages* m_messages;
     std::string m_path;

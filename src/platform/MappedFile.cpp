@@ -1,5 +1,6 @@
 #include "platform/MappedFile.h"
 
+#include "platform/File.h"
 #include "platform/MappingGuard.h"
 
 #include <algorithm>
@@ -67,14 +68,16 @@ void MappedFile::Report(FileOperation operation, int error) {
 bool MappedFile::Open(const std::string& path) {
     Close();
     m_path = path;
-    int fd = -1;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        Report(FileOperation::Open, errno);
+    // Only a regular file: a named pipe would hold the open (and the read) until some writer came, and a
+    // device's bytes are not a file's.
+    const RegularFileOpen opened = OpenRegularFile(path, O_RDONLY);
+    if (opened.fd < 0) {
+        if (m_messages != nullptr) {
+            m_messages->FileError(opened.failedOperation, path, opened.reason);
+        }
         return false;
     }
+    const int fd = opened.fd;
     // The descriptor stays open with the mapping, so Damaged can compare the file's length with it.
     m_fd = fd;
     m_open = true;
@@ -84,18 +87,13 @@ bool MappedFile::Open(const std::string& path) {
         Close();
         return false;
     }
-    if (S_ISDIR(st.st_mode)) {
-        Report(FileOperation::Open, EISDIR);
-        Close();
-        return false;
-    }
     if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > SIZE_MAX) {
         Report(FileOperation::Length, EFBIG);
         Close();
         return false;
     }
     const auto length = static_cast<size_t>(st.st_size);
-    if (length == 0 || (S_ISREG(st.st_mode) && Map(fd, length))) {
+    if (length == 0 || Map(fd, length)) {
         return true;
     }
     if (!Read(fd, length)) {

@@ -25,9 +25,9 @@ public:
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
 
-    // Maps the file at `path` after unmapping any earlier one. An empty file opens with no bytes; a folder
-    // fails. Something that is not a regular file (a pipe, a device) gives the bytes its length announces,
-    // which is usually none.
+    // Maps the file at `path` after unmapping any earlier one. An empty file opens with no bytes; anything
+    // that is not a regular file (a folder, a pipe, a device) fails at once, without waiting for a pipe's
+    // writer (see OpenRegularFile).
     bool Open(const std::string& path);
 
     // Unmaps the bytes; the pointers Data gave are no longer valid. Closing a closed file does nothing.

@@ -186,6 +186,22 @@ TEST(AnalysisSettingsTest, MissingOrUnreadableStateKeepsTheSettings) {
     EXPECT_EQ(settings, before);
 }
 
+// A named pipe where the state file should be (nobody writes to it) would hold the start-up forever: it
+// is passed over at once, as any file that is not a regular one. (In a child that an alarm ends, so that a
+// regression fails instead of stopping the suite.)
+TEST(AnalysisSettingsTest, ANamedPipeForTheStateFileKeepsTheSettings) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.File("sl_state.bin").c_str(), 0600), 0);
+    const int status = RunInChild([&] {
+        ::alarm(60);
+        AnalysisSettings settings;
+        settings.fftWindowIndex = 2;
+        const AnalysisSettings before = settings;
+        return !LoadState(settings, dir.Path()) && settings == before ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+}
+
 TEST(AnalysisSettingsTest, SaveStateRoundTrips) {
     TempDir dir;
     AnalysisSettings settings;

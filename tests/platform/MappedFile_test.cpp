@@ -1,6 +1,7 @@
 #include "platform/MappedFile.h"
 
 #include "platform/UserMessages.h"
+#include "support/RunInChild.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <random>
 #include <string>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -56,33 +58,38 @@ TEST(MappedFileTest, GivesEveryByteOfTheFile) {
     }
 }
 
-TEST(MappedFileTest, EmptyFilesAndDevicesOpenWithNoBytes) {
+TEST(MappedFileTest, EmptyFilesOpenWithNoBytes) {
     TempDir dir;
     ASSERT_TRUE(WriteBytes(dir.File("empty.bin"), ""));
-    for (const std::string& path : {dir.File("empty.bin"), std::string("/dev/null")}) {
-        SCOPED_TRACE(path);
-        RecordingUserMessages messages;
-        MappedFile file(&messages);
-        ASSERT_TRUE(file.Open(path));
-        EXPECT_TRUE(file.IsOpen());
-        EXPECT_EQ(file.Data(), nullptr);
-        EXPECT_EQ(file.Size(), 0u);
-        EXPECT_FALSE(file.Damaged());
-        EXPECT_TRUE(messages.Empty());
-    }
+    RecordingUserMessages messages;
+    MappedFile file(&messages);
+    ASSERT_TRUE(file.Open(dir.File("empty.bin")));
+    EXPECT_TRUE(file.IsOpen());
+    EXPECT_EQ(file.Data(), nullptr);
+    EXPECT_EQ(file.Size(), 0u);
+    EXPECT_FALSE(file.Damaged());
+    EXPECT_TRUE(messages.Empty());
 }
 
 TEST(MappedFileTest, FailuresAreReportedOnceWithTheSystemsReason) {
     TempDir dir;
     ASSERT_TRUE(WriteBytes(dir.File("good.bin"), "abc"));
+    // A named pipe with a writer (this process holds it open for both), so that even an open that waits
+    // for one comes back.
+    ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    const int writer = ::open(dir.File("pipe").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const std::string notRegular = "not a regular file";
     const struct {
         const char* what;
         std::string path;
-        int error;
+        std::string reason;
     } cases[] = {
-        {"a missing file", dir.File("missing.bin"), ENOENT},
-        {"a folder", dir.Path(), EISDIR},
-        {"a path through a file", dir.File("good.bin") + "/x", ENOTDIR},
+        {"a missing file", dir.File("missing.bin"), std::strerror(ENOENT)},
+        {"a folder", dir.Path(), std::strerror(EISDIR)},
+        {"a path through a file", dir.File("good.bin") + "/x", std::strerror(ENOTDIR)},
+        {"a named pipe", dir.File("pipe"), notRegular},
+        {"a device", "/dev/null", notRegular},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -96,11 +103,26 @@ TEST(MappedFileTest, FailuresAreReportedOnceWithTheSystemsReason) {
         ASSERT_EQ(messages.FileFailures().size(), 1u);
         EXPECT_EQ(messages.FileFailures()[0].operation, FileOperation::Open);
         EXPECT_EQ(messages.FileFailures()[0].path, c.path);
-        EXPECT_EQ(messages.FileFailures()[0].reason, std::strerror(c.error));
+        EXPECT_EQ(messages.FileFailures()[0].reason, c.reason);
         EXPECT_TRUE(messages.Boxes().empty());
     }
+    ::close(writer);
     MappedFile silent(nullptr);
     EXPECT_FALSE(silent.Open(dir.File("missing.bin"))) << "without messages the failure is only returned";
+}
+
+// A named pipe that nobody writes to is refused at once instead of holding the program. (Run in a child
+// that an alarm ends, so that a regression fails instead of stopping the suite.)
+TEST(MappedFileTest, ANamedPipeWithoutWriterIsRefusedAtOnce) {
+    TempDir dir;
+    const std::string pipe = dir.File("pipe.sav");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int status = RunInChild([&] {
+        ::alarm(60);
+        MappedFile file(nullptr);
+        return file.Open(pipe) ? 1 : 0;
+    });
+    EXPECT_EQ(status, 0);
 }
 
 // The file shrinks while it is mapped, as when another program truncates or rewrites it: the bytes that

@@ -210,6 +210,37 @@ TEST_F(CliChecksTest, LoadFailuresGiveTheApplicationsTextAndTheReasonAlike) {
     }
 }
 
+// A named pipe nobody writes to, and a folder, are no waveform files: refused at once with the reason, by
+// every command. (Each run is ended by `timeout` should it wait, so that a regression fails instead of
+// stopping the suite.)
+TEST_F(CliChecksTest, OnlyRegularFilesAreRead) {
+    const std::string pipe = m_dir.File("pipe.sav");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string folder = m_dir.File("folder.sav");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string out = m_dir.File("out");
+    const struct {
+        std::string file;
+        std::string reason;
+    } cases[] = {
+        {pipe, "the file cannot be opened or read (not a regular file)"},
+        {folder, "the file cannot be opened or read (Is a directory)"},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& command :
+             std::vector<std::string>{"info", "measure", "spectrum", "render -o " + Quote(out),
+                                      "export -o " + Quote(out), "export --all-frames -o -"}) {
+            SCOPED_TRACE(command + " " + c.file);
+            const RunResult run =
+                RunCommand("timeout 60 " + Quote(CliPath()) + " " + command + " " + Quote(c.file));
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err, c.file + ": " + c.reason + "\n");
+            EXPECT_TRUE(run.out.empty()) << run.out;
+            EXPECT_FALSE(Exists(out));
+        }
+    }
+}
+
 TEST_F(CliChecksTest, FramesChannelsAndNumbersAreCheckedAlikeByEveryCommand) {
     const std::string sine = Sav("sine.sav");
     const std::string out = m_dir.File("out");
