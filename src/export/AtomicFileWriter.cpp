@@ -1,8 +1,9 @@
 #include "export/AtomicFileWriter.h"
 
+#include "platform/DescriptorWrite.h"
+
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 void AtomicFileWriter::Fail(FileOperation operation, int error) {
     if (!m_failed) {
@@ -42,17 +43,9 @@ bool AtomicFileWriter::OpenStream(int fd, const std::string& name) {
 }
 
 bool AtomicFileWriter::WriteStream(const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(m_streamFd, data, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            Fail(FileOperation::Write, written < 0 ? errno : EIO);
-            return false;
-        }
-        data += written;
-        size -= size_t(written);
+    if (const int error = WriteToDescriptor(m_streamFd, data, size)) {
+        Fail(FileOperation::Write, error);
+        return false;
     }
     return true;
 }

@@ -7,11 +7,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -317,6 +319,44 @@ TEST(AtomicFileWriterTest, AFullDiskLeavesNothing) {
         << "1: open failed, 2: written beyond the limit, 3: commit succeeded, 4: wrong report, "
            "5: writing went on after the failure";
     EXPECT_TRUE(FolderNames(dir.Path()).empty()) << "neither the file nor its temporary file stays";
+}
+
+// A stream that another program left non-blocking (a pipe or terminal shared with it): when it is full the
+// writer waits until it takes more instead of failing halfway. The pipe is made small and filled before the
+// first write, so the writer meets a full pipe at once; a reader empties it meanwhile.
+TEST(AtomicFileWriterTest, ANonBlockingStreamIsWaitedOnWhenFull) {
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ::fcntl(ends[1], F_SETPIPE_SZ, 4096);
+    ASSERT_EQ(::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK), 0);
+    std::string filled;
+    for (;;) {
+        const ssize_t written = ::write(ends[1], "f", 1);
+        if (written != 1) {
+            ASSERT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK) << std::strerror(errno);
+            break;
+        }
+        filled += 'f';
+    }
+    std::string received;
+    std::thread reader([&] {
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = ::read(ends[0], buffer, sizeof buffer)) > 0) {
+            received.append(buffer, size_t(n));
+        }
+    });
+    const std::string text(2 * AtomicFileWriter::kChunkSize + 17, 'x');
+    RecordingUserMessages messages;
+    AtomicFileWriter writer(messages);
+    const bool written = writer.OpenStream(ends[1], "-") && writer.Append(text) && writer.Commit();
+    ::close(ends[1]);
+    reader.join();
+    ::close(ends[0]);
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(messages.Empty());
+    EXPECT_EQ(received.size(), filled.size() + text.size());
+    EXPECT_TRUE(received == filled + text);
 }
 
 } // namespace
