@@ -109,8 +109,25 @@ bool AtomicFile::Open(const std::string& targetPath) {
     // A name longer than the file system takes would fail only when the file is named, after all the
     // writing: looking it up tells now.
     struct stat existing {};
-    if (::fstatat(m_folderFd, m_name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENAMETOOLONG) {
+    const bool taken = ::fstatat(m_folderFd, m_name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!taken && errno == ENAMETOOLONG) {
         return Fail(FileOperation::Open, ENAMETOOLONG);
+    }
+    // A file that must not be replaced makes Commit take a numbered name, a few bytes longer. The numbered
+    // names are looked up now, in Commit's order up to the first free one, so that one the file system cannot
+    // take is refused before anything is written too.
+    if (taken && m_options.existing == ExistingFile::Keep) {
+        for (int number = 2; number <= kMaxNumberedNames; ++number) {
+            const std::string numbered = NumberedPath(m_name, number);
+            struct stat info {};
+            if (::fstatat(m_folderFd, numbered.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+                continue;
+            }
+            if (errno == ENAMETOOLONG) {
+                return Fail(FileOperation::Open, ENAMETOOLONG);
+            }
+            break;
+        }
     }
     if (m_options.unnamedTemporary && m_options.hardLinks && OpenUnnamed()) {
         return true;

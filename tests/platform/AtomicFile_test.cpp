@@ -213,6 +213,54 @@ TEST_P(AtomicFileStrategyTest, NamesUpToTheLimitOfTheFileSystem) {
     }
 }
 
+// A file that is kept makes the new one take a numbered name ("_2" more): when the target is taken and that
+// name would be too long for the file system, the file is refused when it is opened, before anything is
+// written, instead of failing at Commit after all the writing. A file that replaces needs no other name.
+TEST_P(AtomicFileStrategyTest, NumberedNamesBeyondTheLimitAreRefusedWhenOpened) {
+    const struct {
+        size_t length;         // of the taken name
+        const char* alsoTaken; // a numbered name taken too, or null
+        bool keepFits;         // the numbered name Keep takes fits into 255 bytes
+    } cases[] = {
+        {253, nullptr, true},                     // "_2" makes 255
+        {254, nullptr, false},                    // 256
+        {255, nullptr, false},                    // 257
+        {245, nullptr, true},  {252, "_9", true}, // "_10" makes 255
+        {253, "_9", false},                       // 256
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.length) + (c.alsoTaken != nullptr ? c.alsoTaken : ""));
+        TempDir dir;
+        const std::string stem(c.length - 4, 't');
+        const std::string name = stem + ".csv";
+        ASSERT_TRUE(WriteBytes(dir.File(name), "kept"));
+        Names expected{name};
+        if (c.alsoTaken != nullptr) {
+            for (int number = 2; number <= 9; ++number) {
+                const std::string numbered = stem + "_" + std::to_string(number) + ".csv";
+                ASSERT_TRUE(WriteBytes(dir.File(numbered), "kept"));
+                expected.push_back(numbered);
+            }
+        }
+        std::sort(expected.begin(), expected.end());
+        AtomicFile keep(Options(ExistingFile::Keep));
+        if (c.keepFits) {
+            ASSERT_TRUE(WriteText(keep, dir.File(name), "new")) << std::strerror(keep.Error());
+            EXPECT_EQ(ReadFile(dir.File(name)), "kept");
+            EXPECT_EQ(FolderNames(dir.Path()).size(), expected.size() + 1);
+            continue;
+        }
+        EXPECT_FALSE(keep.Open(dir.File(name)));
+        EXPECT_EQ(keep.FailedOperation(), FileOperation::Open);
+        EXPECT_EQ(keep.Error(), ENAMETOOLONG);
+        EXPECT_EQ(FolderNames(dir.Path()), expected);
+
+        AtomicFile replace(Options(ExistingFile::Replace));
+        ASSERT_TRUE(WriteText(replace, dir.File(name), "new")) << std::strerror(replace.Error());
+        EXPECT_EQ(ReadFile(dir.File(name)), "new");
+    }
+}
+
 TEST_P(AtomicFileStrategyTest, NewFilesGetTheUsersFileCreationMask) {
     for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{077}}) {
         for (ExistingFile existing : {ExistingFile::Keep, ExistingFile::Replace}) {
