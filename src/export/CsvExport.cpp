@@ -151,14 +151,13 @@ ExportResult WriteSampleFrame(const std::vector<SampleColumn>& columns, const Cs
     return result;
 }
 
-// The scale records of an image frame's channels, by channel index; channels whose scale is undefined
-// get none.
+// The scale records of an image frame's channels, by channel index: every channel of the frame has one. A
+// scale a damaged header leaves undefined is refused only for the channels that are written
+// (CheckImageScales), so that another channel's export still runs.
 std::map<int32_t, ImageChannelScale> ImageScales(const WDFrame& frame) {
     std::map<int32_t, ImageChannelScale> scales;
     for (const WDChannel& channel : frame.channels) {
-        if (const auto scale = WaveFileUwrParser::ScaleOf(channel)) {
-            scales.emplace(channel.Index(), *scale);
-        }
+        scales.emplace(channel.Index(), WaveFileUwrParser::ScaleOf(channel));
     }
     return scales;
 }

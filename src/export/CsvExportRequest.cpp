@@ -29,3 +29,8 @@ std::string ExportFailureText(ExportFailure failure) {
     }
     return {};
 }
+
+bool IsMissingScale(ExportFailure failure) {
+    return failure == ExportFailure::NoVoltageScale || failure == ExportFailure::NoTimeScale ||
+           failure == ExportFailure::ImageChannelUnscaled;
+}

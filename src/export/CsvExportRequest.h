@@ -25,7 +25,7 @@ enum class ExportFailure {
     NoSamples,            // the exported channels hold no samples
     ImageUndecodable,     // the screen image's coded block does not decode to its announced size
     ImageTooShort,        // the screen image holds fewer rows than the trace reads
-    ImageChannelUnscaled, // a lit pixel belongs to a channel without a usable scale
+    ImageChannelUnscaled, // a lit pixel belongs to a channel the frame holds no settings (no scale) for
     NoPoints,             // the screen image shows nothing of the requested channels
     NoVoltageScale,       // an exported channel has no volts per code: its values cannot be computed
     NoTimeScale,          // times were asked and an exported channel has no sample period
@@ -44,5 +44,9 @@ struct ExportResult {
 };
 
 // The reason of a failed export in the user-interface language, for callers that name it (the command-line
-// tool); the application itself reports only file errors.
+// tool); the application itself reports only file errors and missing scales.
 std::string ExportFailureText(ExportFailure failure);
+
+// Whether the export was refused for a scale the file does not give: values or times of a channel that
+// would have been written as numbers they are not, or a screen image's trace of a channel without settings.
+bool IsMissingScale(ExportFailure failure);

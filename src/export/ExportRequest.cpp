@@ -35,9 +35,11 @@ ExportResult RunExportRequest(const WaveformAnalysis& workspace, const ExportDat
         args.path = result.path;
     }
     // A channel the file gives no scale for would have been written as fake numbers; unlike the other
-    // refusals (nothing to export), the user could not guess this one, so it is said.
-    if (result.failure == ExportFailure::NoVoltageScale || result.failure == ExportFailure::NoTimeScale) {
-        ShowMessage(messages, result.detail, std::nullopt, kMbOk | kMbIconExclamation);
+    // refusals (nothing to export), the user could not guess this one, so it is said: the channel and the
+    // file's field where the export names them.
+    if (IsMissingScale(result.failure)) {
+        ShowMessage(messages, result.detail.empty() ? ExportFailureText(result.failure) : result.detail,
+                    std::nullopt, kMbOk | kMbIconExclamation);
     }
     return result;
 }

@@ -14,7 +14,8 @@ struct ExportCfgArgs;
 // success, args.path to the written file (a numbered name when the timestamp name was taken).
 //
 // A folder that is empty or does not exist is reported as a file error naming the file that could not be
-// created; a channel without the scale its numbers need (ExportFailure::NoVoltageScale, NoTimeScale) with a
-// message box naming the channel and the file's field. The other failures show nothing.
+// created; a channel without the scale its numbers need (IsMissingScale: NoVoltageScale, NoTimeScale, a
+// screen image's ImageChannelUnscaled) with a message box naming the channel and the file's field where the
+// export names them. The other failures show nothing.
 ExportResult RunExportRequest(const WaveformAnalysis& workspace, const ExportDataCfg& dialog,
                               ExportCfgArgs& args, UserMessages& messages, const LocalTime& now);

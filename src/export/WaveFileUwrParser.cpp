@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -18,27 +19,13 @@ const std::vector<TracedPoint> kNoPoints;
 constexpr uint32_t kValueSize = 4;
 constexpr uint32_t kRecordSize = kValueSize + 1;
 
-// numerator / denominator, or none when the quotient is not finite.
-std::optional<double> FiniteQuotient(double numerator, double denominator) {
-    const double quotient = numerator / denominator;
-    if (!std::isfinite(quotient)) {
-        return std::nullopt;
-    }
-    return quotient;
-}
-
 } // namespace
 
-std::optional<ImageChannelScale> WaveFileUwrParser::ScaleOf(const WDChannel& channel) {
+ImageChannelScale WaveFileUwrParser::ScaleOf(const WDChannel& channel) {
     const WDChannelSetting& setting = channel.Setting();
-    const auto time = FiniteQuotient(double(setting.timePerDiv), double(setting.hPointsPerDiv) * 1000000.0);
-    const auto value = FiniteQuotient(double(setting.voltsPerDiv), double(setting.vPointsPerDiv) * 1000000.0);
-    if (!time || !value) {
-        return std::nullopt;
-    }
     ImageChannelScale scale;
-    scale.timePerPixel = *time;
-    scale.valuePerPixel = *value;
+    scale.timePerPixel = double(setting.timePerDiv) / (double(setting.hPointsPerDiv) * 1000000.0);
+    scale.valuePerPixel = double(setting.voltsPerDiv) / (double(setting.vPointsPerDiv) * 1000000.0);
     scale.verticalOffset = double(int16_t(setting.zeroCode)) - kSkippedRows;
     return scale;
 }
@@ -61,9 +48,12 @@ WaveFileUwrParser::TraceResult WaveFileUwrParser::Trace(const uint8_t* pixels, s
         return TraceResult::TooShort;
     }
     std::array<const ImageChannelScale*, kChannels> scales{};
+    // Whether a channel's points have times; those without are ordered by their columns instead.
+    std::array<bool, kChannels> timed{};
     for (int32_t channel = 0; channel < kChannels; ++channel) {
         const auto found = m_scales.find(channel);
         scales[size_t(channel)] = found == m_scales.end() ? nullptr : &found->second;
+        timed[size_t(channel)] = found != m_scales.end() && std::isfinite(found->second.timePerPixel);
     }
     const uint8_t* row = pixels + skipped * kWidth;
     for (int32_t y = 1; y <= kHeight; ++y, row += kWidth) {
@@ -80,16 +70,24 @@ WaveFileUwrParser::TraceResult WaveFileUwrParser::Trace(const uint8_t* pixels, s
                 }
                 return TraceResult::UnscaledChannel;
             }
+            const double column = m_timeZeroMiddle ? x - kWidth / 2 : x;
             TracedPoint point;
-            point.time = scale->timePerPixel * (m_timeZeroMiddle ? x - kWidth / 2 : x);
+            // A channel without times keeps the column in their place until its points are in order.
+            point.time = timed[channel] ? scale->timePerPixel * column : column;
             point.value = (kHeight - y - scale->verticalOffset) * scale->valuePerPixel;
             m_points[channel].push_back(point);
         }
     }
     // Found row by row; wanted by time, equal times in the order found.
-    for (auto& points : m_points) {
+    for (size_t channel = 0; channel < m_points.size(); ++channel) {
+        std::vector<TracedPoint>& points = m_points[channel];
         std::stable_sort(points.begin(), points.end(),
                          [](const TracedPoint& a, const TracedPoint& b) { return a.time < b.time; });
+        if (!timed[channel]) {
+            for (TracedPoint& point : points) {
+                point.time = std::numeric_limits<double>::quiet_NaN();
+            }
+        }
     }
     return TraceResult::Ok;
 }

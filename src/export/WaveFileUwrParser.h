@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <vector>
 
 // How one channel's pixels on a screen image turn into values.
@@ -37,13 +36,14 @@ public:
     enum class TraceResult {
         Ok,
         TooShort,        // fewer than (skipped rows + 200) × 700 bytes
-        UnscaledChannel, // a lit pixel of a channel without a scale
+        UnscaledChannel, // a lit pixel of a channel without a scale record (the frame has no such channel)
     };
 
     // The scale of a channel's pixels: time per pixel = timePerDiv / (hPointsPerDiv × 10^6), value per pixel
-    // = voltsPerDiv / (vPointsPerDiv × 10^6), offset = the signed zero code − 28. None when a divisor is 0
-    // (a damaged header): such a channel's pixels cannot be given values.
-    static std::optional<ImageChannelScale> ScaleOf(const WDChannel& channel);
+    // = voltsPerDiv / (vPointsPerDiv × 10^6), offset = the signed zero code − 28. A field of 0 (a damaged
+    // header) leaves a quotient that is no number (0, infinite or NaN): the channel is still traced, and
+    // what would be computed from that quotient is never written (the export checks HasPixelScale first).
+    static ImageChannelScale ScaleOf(const WDChannel& channel);
 
     // Whether a device model's pictures start with the first display row ("KQM5100RX", exactly).
     static bool StartsAtDisplay(const std::string& deviceModel);
@@ -53,7 +53,8 @@ public:
 
     // Traces a decoded picture, one byte per pixel, row after row. Points of a channel come in ascending
     // time; points of equal time keep the order they were found in (rows top to bottom, then columns left
-    // to right). On failure no points are kept.
+    // to right). A channel whose time per pixel is not a finite number has points without a time (NaN), in
+    // the order of their columns, as a time axis would order them. On failure no points are kept.
     TraceResult Trace(const uint8_t* pixels, size_t length);
 
     // The points of channel number 1 … 4; empty for any other number.

@@ -169,6 +169,8 @@ TEST(UnscaledExportTest, ScreenImages) {
     };
     const auto noVolts = [](WDChannelSetting& s) { s.voltsPerDiv = 0; };
     const auto noTime = [](WDChannelSetting& s) { s.timePerDiv = 0; };
+    const auto noRows = [](WDChannelSetting& s) { s.vPointsPerDiv = 0; };
+    const auto noColumns = [](WDChannelSetting& s) { s.hPointsPerDiv = 0; };
     const struct {
         const char* what;
         std::function<void(WDChannelSetting&)> change;
@@ -191,6 +193,25 @@ TEST(UnscaledExportTest, ScreenImages) {
          ExportFailure::NoTimeScale,
          "CH1 has no sample period: timePerDiv is 0"},
         {"values without time per division", noTime, {0}, false, ExportFailure::None, ""},
+        {"no rows per division",
+         noRows,
+         {0, 1},
+         false,
+         ExportFailure::NoVoltageScale,
+         "CH1 has no voltage scale: vPointsPerDiv is 0"},
+        {"the other channel alone, beside one without rows per division",
+         noRows,
+         {1},
+         false,
+         ExportFailure::None,
+         ""},
+        {"times without columns per division",
+         noColumns,
+         {0, 1},
+         true,
+         ExportFailure::NoTimeScale,
+         "CH1 has no sample period: hPointsPerDiv is 0"},
+        {"values without columns per division", noColumns, {0, 1}, false, ExportFailure::None, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -236,6 +257,70 @@ TEST(UnscaledExportTest, TheApplicationSaysWhyItWroteNothing) {
     ASSERT_EQ(ws.messages.Boxes().size(), 1u) << "the reason, and no \"Export file ok!\"";
     EXPECT_EQ(ws.messages.Boxes()[0].text, "CH1 has no voltage scale: vPointsPerDiv is 0");
     EXPECT_TRUE(dialog.FilePath().empty());
+}
+
+// The same for screen images, whose pixels are scaled by the file header's points per division: the
+// application says which field is missing, and why a picture of a channel the frame has no settings for
+// cannot be given values.
+TEST(UnscaledExportTest, TheApplicationSaysWhyAScreenImageWroteNothing) {
+    class NoLauncher : public FolderLauncher {
+    public:
+        FolderLaunch ShowFolder(const std::string& /*folder*/) override { return {}; }
+    } launcher;
+    wavegen::ScreenTrace first;
+    first.codes = std::vector<int16_t>(700, 100);
+    wavegen::ScreenTrace second = first;
+    second.bank = 1;
+    const struct {
+        const char* what;
+        uint8_t vPointsPerDiv;
+        uint8_t hPointsPerDiv;
+        std::vector<wavegen::ScreenTrace> traces;
+        bool exportTime;
+        const char* box;
+    } cases[] = {
+        {"no rows per division", 0, 50, {first}, false, "CH1 has no voltage scale: vPointsPerDiv is 0"},
+        {"times without columns per division",
+         25,
+         0,
+         {first},
+         true,
+         "CH1 has no sample period: hPointsPerDiv is 0"},
+        {"a trace of a channel the frame lacks",
+         25,
+         50,
+         {first, second},
+         false,
+         "the screen image shows a channel whose scale is unknown"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir files;
+        TempDir out;
+        wavegen::GwfDescription file;
+        file.dataKind = wavegen::kGwfImageKind;
+        file.vPointsPerDiv = c.vPointsPerDiv;
+        file.hPointsPerDiv = c.hPointsPerDiv;
+        wavegen::GwfFrame frame;
+        frame.channels.resize(1);
+        wavegen::SetScreenImage(frame, c.traces, 28, false, 0);
+        file.frames = {frame};
+        exportfix::Workspace ws;
+        ASSERT_TRUE(ws.analysis.LoadFile(exportfix::WriteGwf(files, "image.wfr", file), false));
+        InMemorySettingsStore settings;
+        ExportDataCfg dialog(ws.analysis.GetChannelIds(), settings, "/csv", ws.messages, launcher);
+        dialog.Initialise();
+        dialog.SetFolder(out.Path());
+        dialog.SetExportTime(c.exportTime);
+        dialog.SetExportCallback([&](ExportDataCfg& sender, ExportCfgArgs& args) {
+            RunExportRequest(ws.analysis, sender, args, ws.messages, LocalTime{2018, 5, 10, 9, 5, 3});
+        });
+        ws.messages.Clear();
+        EXPECT_FALSE(dialog.Export());
+        EXPECT_TRUE(FolderNames(out.Path()).empty());
+        ASSERT_EQ(ws.messages.Boxes().size(), 1u) << "the reason, and no \"Export file ok!\"";
+        EXPECT_EQ(ws.messages.Boxes()[0].text, c.box);
+    }
 }
 
 } // namespace

@@ -60,9 +60,11 @@ protected:
         return Write(name, wavegen::DatBytes(file));
     }
     // A screen-image file: a picture of one trace, no samples.
-    std::string ScreenImage(const std::string& name) {
+    std::string ScreenImage(const std::string& name, uint8_t hPointsPerDiv = 50, uint8_t vPointsPerDiv = 25) {
         wavegen::GwfDescription file;
         file.dataKind = wavegen::kGwfImageKind;
+        file.hPointsPerDiv = hPointsPerDiv;
+        file.vPointsPerDiv = vPointsPerDiv;
         wavegen::GwfFrame frame;
         frame.channels.resize(1);
         wavegen::ScreenTrace trace;
@@ -127,6 +129,44 @@ TEST_F(CliChecksTest, ValuesAFileCannotGiveAreNeverWrittenAsNumbers) {
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_TRUE(Exists(out));
         std::remove(out.c_str());
+    }
+}
+
+// A screen image's pixels are scaled by the file header's points per division: a field of 0 refuses the
+// export that would write what it scales, naming the channel and the field; values need no time scale.
+TEST_F(CliChecksTest, ScreenImagesWithoutPointsPerDivision) {
+    const std::string noRows = ScreenImage("norows.wfr", 50, 0);
+    const std::string noColumns = ScreenImage("nocolumns.wfr", 0, 25);
+    const std::string out = m_dir.File("out.csv");
+    const std::string volts = "CH1 has no voltage scale: vPointsPerDiv is 0";
+    const std::string period = "CH1 has no sample period: hPointsPerDiv is 0";
+    const struct {
+        std::string arguments;
+        std::string file;
+        int status;
+        std::string reason; // after "FILE: "; empty when the export is written
+    } cases[] = {
+        {"export -o " + Quote(out), noRows, 1, volts},
+        {"export --all-frames -o -", noRows, 1, volts + " (frame 1)"},
+        {"export --time -o " + Quote(out), noColumns, 1, period},
+        {"export --all-frames --time -o -", noColumns, 1, period + " (frame 1)"},
+        {"export -o " + Quote(out), noColumns, 0, ""},
+        {"export --all-frames -o " + Quote(out), noColumns, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments + " " + c.file);
+        const RunResult run = RunCli(c.arguments + " " + Quote(c.file));
+        EXPECT_EQ(run.status, c.status);
+        if (c.reason.empty()) {
+            EXPECT_TRUE(run.err.empty()) << run.err;
+            EXPECT_TRUE(Exists(out));
+            EXPECT_EQ(run.out, out + "\n");
+            std::remove(out.c_str());
+            continue;
+        }
+        EXPECT_EQ(run.err, c.file + ": " + c.reason + "\n");
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_FALSE(Exists(out));
     }
 }
 
