@@ -243,16 +243,13 @@ ExportResult ExportSampleFrame(const WDDocument& document, const WDFrame& frame,
     return WriteSampleFrame(FrameColumns(frame, request.channels, replay), request, messages);
 }
 
-ExportResult ExportAllImageFrames(const WDDocument& document, const CsvExportRequest& request,
-                                  UserMessages& messages) {
-    const std::vector<int32_t> numbers = ImageChannelNumbers(request.channels);
-    if (numbers.empty()) {
-        return Failed(ExportFailure::NoChannel);
-    }
-    AtomicFileWriter writer(messages);
-    bool opened = false;
+// Traces the image frames in turn and hands each one that shows any of the channel numbers to `take`, with
+// its tracer. A frame that cannot be traced, or whose written channels lack a scale they need, ends the
+// walk with its failure (naming the frame); so does a false from `take`, as a file failure.
+template <typename Take>
+ExportResult WalkImageFrames(const WDDocument& document, const CsvExportRequest& request,
+                             const std::vector<int32_t>& numbers, Take take) {
     std::vector<uint8_t> pixels;
-    ExportResult result;
     for (size_t position = 0; position < document.frames.size(); ++position) {
         const WDFrame& frame = document.frames[position];
         std::map<int32_t, ImageChannelScale> scales = ImageScales(frame);
@@ -275,19 +272,55 @@ ExportResult ExportAllImageFrames(const WDDocument& document, const CsvExportReq
         if (!scaled.Ok()) {
             return scaled;
         }
-        if (!opened) {
-            if (!OpenWriter(writer, request)) {
-                return Failed(ExportFailure::File);
-            }
-            opened = true;
-            if (!writer.Append(ImageHeader(numbers, request.exportTime, true))) {
-                return Failed(ExportFailure::File);
-            }
-        }
-        if (!WriteImageRows(writer, tracer, numbers, request, StringPrintf("%d,", frame.number),
-                            result.rows)) {
+        if (!take(frame, tracer)) {
             return Failed(ExportFailure::File);
         }
+    }
+    return ExportResult{};
+}
+
+ExportResult ExportAllImageFrames(const WDDocument& document, const CsvExportRequest& request,
+                                  UserMessages& messages) {
+    const std::vector<int32_t> numbers = ImageChannelNumbers(request.channels);
+    if (numbers.empty()) {
+        return Failed(ExportFailure::NoChannel);
+    }
+    // A stream cannot take back what it was given, so every frame is traced and checked before its first
+    // byte, and traced again as it is written. A file takes one pass: a frame that refuses the export later
+    // discards it whole.
+    if (request.streamFd >= 0) {
+        bool anyPoints = false;
+        const ExportResult checked =
+            WalkImageFrames(document, request, numbers, [&](const WDFrame&, const WaveFileUwrParser&) {
+                anyPoints = true;
+                return true;
+            });
+        if (!checked.Ok()) {
+            return checked;
+        }
+        if (!anyPoints) {
+            return Failed(ExportFailure::NoPoints);
+        }
+    }
+    AtomicFileWriter writer(messages);
+    bool opened = false;
+    ExportResult result;
+    const ExportResult walked = WalkImageFrames(
+        document, request, numbers, [&](const WDFrame& frame, const WaveFileUwrParser& tracer) {
+            if (!opened) {
+                if (!OpenWriter(writer, request)) {
+                    return false;
+                }
+                opened = true;
+                if (!writer.Append(ImageHeader(numbers, request.exportTime, true))) {
+                    return false;
+                }
+            }
+            return WriteImageRows(writer, tracer, numbers, request, StringPrintf("%d,", frame.number),
+                                  result.rows);
+        });
+    if (!walked.Ok()) {
+        return walked;
     }
     if (!opened) {
         return Failed(ExportFailure::NoPoints);

@@ -34,6 +34,8 @@ ExportResult ExportFrameCsv(const WDDocument& document, size_t framePosition, bo
 // channel numbers 1 … 4 in order); a frame without one of them leaves its cells empty. Time zero and the
 // replay merge apply per frame. One pass over the frames, written as it goes: the export's own memory is
 // one output chunk and one decoded screen image, however many frames the document holds. A screen image
-// that cannot be traced fails the whole export (the result names the frame).
+// that cannot be traced fails the whole export (the result names the frame). Everything that can refuse the
+// export is checked before the first byte reaches a stream (`streamFd`): screen images are then traced
+// twice, once to check every frame and once to write it.
 ExportResult ExportAllFramesCsv(const WDDocument& document, bool replay, const CsvExportRequest& request,
                                 UserMessages& messages);

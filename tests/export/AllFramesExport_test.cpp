@@ -10,8 +10,10 @@
 
 #include <array>
 #include <csignal>
+#include <fcntl.h>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -200,6 +202,72 @@ TEST(AllFramesExportTest, ScreenImageFrames) {
         ExportFailure::NoPoints);
     EXPECT_TRUE(FolderNames(other.Path()).empty());
     EXPECT_TRUE(messages.Empty());
+}
+
+// A stream cannot take back what it was given: when a later frame refuses the export, nothing at all has
+// reached it, however much the frames before would have written (a first frame lit all over gives more than
+// one chunk of text).
+TEST(AllFramesExportTest, AStreamGetsNothingOfARefusedExport) {
+    const std::string lit(size_t(228) * 700, char(1)); // every pixel a point of CH1
+    std::string oneOfCh3(size_t(228) * 700, '\0');
+    oneOfCh3[size_t(28 + 99) * 700] = char((2 << 6) | 1);
+    const std::string litCoded = wavegen::RunLengthEncode(lit);
+    const std::string ch3Coded = wavegen::RunLengthEncode(oneOfCh3);
+    const std::string undecodable("\x01\x01\x01\x01\x0a", 5); // 40 pixels, not the 159600 announced
+    auto channel = [](int32_t index, uint16_t vPointsPerDiv) {
+        WDChannelSetting setting;
+        setting.index = index;
+        setting.name = "CH" + std::to_string(index + 1);
+        setting.timePerDiv = 1000000;
+        setting.hPointsPerDiv = 50;
+        setting.voltsPerDiv = 1000000;
+        setting.vPointsPerDiv = vPointsPerDiv;
+        setting.zeroCode = 128;
+        WDChannel made;
+        made.SetSetting(setting, WDSampleStorage::Copy);
+        return made;
+    };
+    auto imageFrame = [&](int32_t number, const std::string& coded, std::vector<WDChannel> channels) {
+        WDFrame frame = MakeFrame(number, std::move(channels));
+        frame.imageSize = uint32_t(lit.size());
+        frame.image.data = reinterpret_cast<const uint8_t*>(coded.data());
+        frame.image.size = uint32_t(coded.size());
+        return frame;
+    };
+    const struct {
+        const char* what;
+        WDFrame second;
+        ExportFailure failure;
+    } cases[] = {
+        {"a picture that does not decode", imageFrame(2, undecodable, {channel(0, 25)}),
+         ExportFailure::ImageUndecodable},
+        {"a trace of a channel without rows per division", imageFrame(2, litCoded, {channel(0, 0)}),
+         ExportFailure::NoVoltageScale},
+        {"a trace of a channel the frame lacks", imageFrame(2, ch3Coded, {channel(0, 25)}),
+         ExportFailure::ImageChannelUnscaled},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WDDocument document;
+        document.info.dataKind = 2;
+        document.info.deviceModel = "QSD4417RT";
+        document.frames.push_back(imageFrame(1, litCoded, {channel(0, 25)}));
+        document.frames.push_back(c.second);
+        TempDir dir;
+        const std::string streamPath = dir.File("stream");
+        const int fd = ::open(streamPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        CsvExportRequest request = Request(dir, {0, 1, 2}, false, false);
+        request.path = "-";
+        request.streamFd = fd;
+        RecordingUserMessages messages;
+        const ExportResult result = ExportAllFramesCsv(document, false, request, messages);
+        ::close(fd);
+        EXPECT_EQ(result.failure, c.failure);
+        EXPECT_EQ(result.frame, 1);
+        EXPECT_EQ(ReadFile(streamPath), std::string()) << "not a byte of the first frame";
+        EXPECT_TRUE(messages.Empty());
+    }
 }
 
 // A long export that runs into a full disk after many frames leaves nothing behind.

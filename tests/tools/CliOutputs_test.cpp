@@ -3,6 +3,7 @@
 
 #include "support/TempDir.h"
 #include "support/ToolRunner.h"
+#include "wavegen/GwfWriter.h"
 #include "wavegen/SavWriter.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +170,31 @@ TEST_F(CliOutputsTest, DashIsStandardOutput) {
     EXPECT_TRUE(failed.out.empty()) << "nothing of a failed export reaches standard output";
     // No file named "-" and nothing else is left in the folder.
     EXPECT_EQ(Names(m_dir.Path()), std::set<std::string>{"a.sav"});
+}
+
+// Every check that can refuse an export runs before its first byte reaches standard output, also when a
+// later frame of a screen-image recording refuses it: its first frame, lit all over, would give far more
+// text than one chunk.
+TEST_F(CliOutputsTest, ARefusedExportWritesNothingToStandardOutput) {
+    std::string lit;
+    for (int record = 0; record < 156; ++record) {
+        lit += std::string("\x01\x01\x01\x01\xff", 5);
+    }
+    lit += std::string("\x01\x01\x01\x01\x78", 5); // 159600 pixels: 28 skipped rows and 200 shown
+    wavegen::GwfDescription file;
+    file.dataKind = wavegen::kGwfImageKind;
+    file.frames.resize(2);
+    for (size_t i = 0; i < 2; ++i) {
+        file.frames[i].number = int32_t(i + 1);
+        file.frames[i].channels.resize(1);
+        file.frames[i].imageSize = 159600;
+        file.frames[i].image = i == 0 ? lit : std::string("\x01\x01\x01\x01\x0a", 5);
+    }
+    ASSERT_TRUE(WriteBytes(m_dir.File("img2.wfr"), wavegen::GwfBytes(file)));
+    const RunResult run = CliHere("export img2.wfr --all-frames -o -");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "img2.wfr: the screen image cannot be decoded (frame 2)\n");
+    EXPECT_EQ(run.out.size(), 0u);
 }
 
 // Standard output is written as the text is made, never staged in a file: a reader that stops early (a
