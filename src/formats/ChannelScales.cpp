@@ -12,6 +12,7 @@ constexpr int kNoVoltageScaleText = 540; // "%1 has no voltage scale"
 constexpr int kNoSamplePeriodText = 541; // "%1 has no sample period"
 constexpr int kFieldIsZeroText = 542;    // "%1 is 0"
 constexpr int kFieldNotPositive = 543;   // "%1 is not a positive finite number"
+constexpr int kFieldBelowTwo = 681;      // "%1 is less than 2"
 
 // The text with its "%1" replaced by the value.
 std::string Fill(int textId, const std::string& value) {
@@ -55,8 +56,9 @@ std::string VoltageCause(const WDChannelSetting& setting) {
 }
 
 // The sample period: a SAV/REC channel stores it; a DAT channel's is hDivisions × timePerDiv over
-// lengthFactor × 700 samples; a general wave channel's hDivisions × timePerDiv over half its amount of data
-// (a screen image's: hPointsPerDiv × hDivisions).
+// lengthFactor × 700 samples; a general wave channel's hDivisions × timePerDiv over half its amount of data:
+// the bytes of its codes (dataLength), or for a screen image hPointsPerDiv × hDivisions. Half of an amount
+// below 2 is no sample.
 std::string TimeCause(const WDChannelSetting& setting, const WFileInfo& info) {
     const bool dat = FileTypeIs(info, {"dat"});
     const bool general = FileTypeIs(info, {"uwr", "wf", "wfr"});
@@ -70,10 +72,18 @@ std::string TimeCause(const WDChannelSetting& setting, const WFileInfo& info) {
         if (dat) {
             return Fill(kFieldNotPositive, "lengthFactor");
         }
-        // A screen image's channel takes its amount from the points across the screen.
-        if (info.dataKind == 2 && setting.hPointsPerDiv == 0) {
-            return Fill(kFieldIsZeroText, "hPointsPerDiv");
+        // The screen time is a 64-bit product, which a huge time per division can take round to 0.
+        if (uint64_t(info.hDivisions) * setting.timePerDiv == 0) {
+            return Fill(kFieldIsZeroText, "hDivisions × timePerDiv");
         }
+        if (info.dataKind == 2) {
+            // A screen image's channel takes its amount from the points across the screen.
+            if (setting.hPointsPerDiv == 0) {
+                return Fill(kFieldIsZeroText, "hPointsPerDiv");
+            }
+            return Fill(kFieldBelowTwo, "hPointsPerDiv × hDivisions");
+        }
+        return Fill(kFieldBelowTwo, "dataLength");
     }
     if (setting.samplePeriod == 0.0) {
         return Fill(kFieldIsZeroText, "samplePeriod");

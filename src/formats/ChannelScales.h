@@ -16,8 +16,9 @@ bool HasSampleScale(const WDChannelSetting& setting, ChannelScale scale);
 
 // Why a channel of a sample frame lacks the scale, in the user-interface language, naming the field of the
 // file it comes from as `info --json` and the file descriptions name it: "CH1 has no voltage scale:
-// vPointsPerDiv is 0", "CH1 has no sample period: lengthFactor is not a positive finite number". The file
-// information tells the format, and so which fields the scale is made of. Empty when the channel has it.
+// vPointsPerDiv is 0", "CH1 has no sample period: lengthFactor is not a positive finite number", "CH2 has no
+// sample period: dataLength is less than 2" (a general wave channel without codes). The file information
+// tells the format, and so which fields the scale is made of. Empty when the channel has it.
 std::string MissingSampleScaleText(const WDChannelSetting& setting, const WFileInfo& info,
                                    ChannelScale scale);
 

@@ -111,6 +111,23 @@ TEST(ChannelScalesTest, MissingScalesNameTheFieldAtFault) {
         {"general wave file: no codes per division", "a.uwr",
          wavegen::GwfBytes(Gwf(1, [](auto& file) { file.vPointsPerDiv = 0; })),
          "CH1 has no voltage scale: vPointsPerDiv is 0", ""},
+        {"general wave file: a channel without codes", "a.wf",
+         wavegen::GwfBytes(Gwf(1, [](auto& file) { file.frames[0].channels[0].codes.clear(); })), "",
+         "CH1 has no sample period: dataLength is less than 2"},
+        {"general wave file: one byte of data, no whole code", "a.wf",
+         wavegen::GwfBytes(Gwf(1,
+                               [](auto& file) {
+                                   file.frames[0].channels[0].codes = {100};
+                                   file.frames[0].channels[0].dataLength = 1;
+                               })),
+         "", "CH1 has no sample period: dataLength is less than 2"},
+        {"screen image: one point across the screen", "a.wfr",
+         wavegen::GwfBytes(Gwf(2,
+                               [](auto& file) {
+                                   file.hPointsPerDiv = 1;
+                                   file.hDivisions = 1;
+                               })),
+         "", "CH1 has no sample period: hPointsPerDiv × hDivisions is less than 2"},
         {"screen image: no points across a division", "a.wfr",
          wavegen::GwfBytes(Gwf(2, [](auto& file) { file.hPointsPerDiv = 0; })), "",
          "CH1 has no sample period: hPointsPerDiv is 0"},

@@ -170,6 +170,50 @@ TEST_F(CliChecksTest, ScreenImagesWithoutPointsPerDivision) {
     }
 }
 
+// A channel that holds no codes draws and computes nothing, so it blocks nothing: the other channels are
+// rendered, measured and transformed, in a general wave file as in a SAV file. The general wave file then
+// has no sample period for it, and says why in its own terms.
+TEST_F(CliChecksTest, AChannelWithoutCodesIsLeftOut) {
+    std::vector<int16_t> sine = Sine();
+    sine.resize(1400, 128);
+    wavegen::GwfDescription wave;
+    wave.frames.resize(1);
+    wave.frames[0].channels.resize(2);
+    wave.frames[0].channels[0].codes = sine;
+    wave.frames[0].channels[1].index = 1;
+    wavegen::SavDescription sav;
+    sav.frames.resize(1);
+    sav.frames[0].channels.resize(2);
+    sav.frames[0].channels[0].codes = sine;
+    sav.frames[0].channels[1].index = 1;
+    const struct {
+        std::string file;
+        std::string warning; // of info
+    } cases[] = {
+        {Write("empty.wf", wavegen::GwfBytes(wave)),
+         "warning: CH2 has no sample period: dataLength is less than 2"},
+        {Write("empty.sav", wavegen::SavBytes(sav)), ""},
+    };
+    const std::string out = m_dir.File("out.png");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const RunResult info = RunCli("info " + Quote(c.file));
+        EXPECT_EQ(info.status, 0);
+        EXPECT_EQ(info.err, c.warning.empty() ? "" : c.file + ": " + c.warning + "\n");
+        for (const std::string& command : {std::string("render -o ") + Quote(out), std::string("measure"),
+                                           std::string("spectrum --csv")}) {
+            SCOPED_TRACE(command);
+            const RunResult run = RunCli(command + " " + Quote(c.file));
+            EXPECT_EQ(run.status, 0);
+            EXPECT_TRUE(run.err.empty()) << run.err;
+        }
+        EXPECT_TRUE(Exists(out));
+        std::remove(out.c_str());
+        const RunResult spectrum = RunCli("spectrum --csv " + Quote(c.file));
+        EXPECT_EQ(spectrum.out.substr(0, spectrum.out.find('\n')), "frequency_hz,CH1_v");
+    }
+}
+
 TEST_F(CliChecksTest, InfoLoadsAsTheApplicationAndMarksTheMissingScales) {
     const struct {
         std::string file;

@@ -99,6 +99,11 @@ bool WorkspaceSession::CheckSamples(int32_t position, std::string& error) const 
         if (channel == nullptr || (position != 0 && static_cast<size_t>(position) != i + 1)) {
             continue;
         }
+        // A channel without samples computes and draws nothing (the views skip it), so whatever its scales
+        // would have given is never shown.
+        if (channel->SampleCount() == 0) {
+            continue;
+        }
         for (const ChannelScale scale : {ChannelScale::Voltage, ChannelScale::Time}) {
             error = MissingSampleScaleText(channel->Setting(), m_analysis.Document().info, scale);
             if (!error.empty()) {

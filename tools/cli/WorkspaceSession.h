@@ -36,7 +36,8 @@ public:
     // What a command computes from the channels it shows needs their samples and both their scales: a
     // screen image has no samples, and a channel whose file gives no volts per code or no sample period
     // would give numbers that are not values. Checks the channel at `position` (from 1; 0 every channel) of
-    // the frame on screen; false with the reason (naming the channel and the file's field).
+    // the frame on screen; false with the reason (naming the channel and the file's field). A channel that
+    // holds no samples is passed over: nothing is computed or drawn from it.
     bool CheckSamples(int32_t position, std::string& error) const;
     // The spectra of the frame on screen with the window code; fails when the workspace refused them.
     bool ComputeSpectrum(int32_t window, std::string& error);
