@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <dirent.h>
 
 #include <set>
@@ -219,6 +220,65 @@ TEST_F(CliOutputsTest, DashStreamsWithoutAFileOnTheWay) {
         EXPECT_TRUE(Names(temporary.Path()).empty());
         EXPECT_EQ(Names(m_dir.Path()), std::set<std::string>{"a.sav"});
     }
+}
+
+// Results that do not reach standard output (a full disk: /dev/full) are a failure of the command: said
+// once, on standard error, with the system's reason, and status 1, whatever the command printed.
+TEST_F(CliOutputsTest, AFailureOfStandardOutputIsSaid) {
+    Write("a.sav");
+    const char* const commands[] = {"info a.sav",
+                                    "info --json a.sav",
+                                    "measure a.sav",
+                                    "measure --json a.sav",
+                                    "spectrum a.sav",
+                                    "spectrum --csv a.sav",
+                                    "spectrum --full a.sav",
+                                    "export a.sav -o out.csv",
+                                    "render a.sav -o -",
+                                    "--version",
+                                    "measure --help"};
+    for (const char* command : commands) {
+        SCOPED_TRACE(command);
+        const RunResult run = CliHere(std::string(command) + " > /dev/full");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "standard output: No space left on device\n");
+    }
+    // The export's own stream says it as the export's failure, naming the file.
+    const RunResult csv = CliHere("export a.sav -o - > /dev/full");
+    EXPECT_EQ(csv.status, 1);
+    EXPECT_EQ(csv.err, "a.sav: the file could not be written (-: No space left on device)\n");
+}
+
+// A reader that stops early ends the tool by SIGPIPE, as it ends cat or grep, without a message; where
+// SIGPIPE is ignored for the tool, the write fails instead, and that is said with status 1.
+TEST_F(CliOutputsTest, AReaderThatStopsEarly) {
+    // 200,000 samples: far more text than a pipe holds, so the reader's early stop reaches the writer.
+    wavegen::SavChannel channel;
+    channel.codes.assign(200000, 153);
+    wavegen::SavFrame frame;
+    frame.channels = {channel};
+    wavegen::SavDescription file;
+    file.frames = {frame};
+    ASSERT_TRUE(WriteBytes(m_dir.File("big.sav"), wavegen::SavBytes(file)));
+    const auto previous = std::signal(SIGPIPE, SIG_DFL); // as from a terminal, whatever the runner set
+    for (const char* command :
+         {"spectrum --full big.sav", "export big.sav -o -", "info --json --codes big.sav"}) {
+        SCOPED_TRACE(command);
+        // The tool's status goes to standard error after its own messages.
+        const std::string tool = Quote(CliPath()) + " " + command + "; echo \"status $?\" >&2";
+        // Grouped, so that the runner's redirection of standard error takes the tool's too.
+        RunResult run = RunCommand("(cd " + Quote(m_dir.Path()) + " && (" + tool + ") | head -c 1)");
+        EXPECT_EQ(run.out.size(), 1u);
+        EXPECT_EQ(run.err, "status " + std::to_string(128 + SIGPIPE) + "\n");
+
+        run = RunCommand("(cd " + Quote(m_dir.Path()) + " && (trap '' PIPE; " + tool + ") | head -c 1)");
+        EXPECT_EQ(run.out.size(), 1u);
+        const std::string expected = std::string(command).rfind("export", 0) == 0
+                                         ? "big.sav: the file could not be written (-: Broken pipe)\n"
+                                         : "standard output: Broken pipe\n";
+        EXPECT_EQ(run.err, expected + "status 1\n");
+    }
+    std::signal(SIGPIPE, previous);
 }
 
 TEST_F(CliOutputsTest, AnUnknownLanguageIsWarnedOf) {

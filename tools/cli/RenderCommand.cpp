@@ -406,11 +406,8 @@ int RunRender(RenderOptions& options, std::ostream& out, std::ostream& err) {
         err << "-: cannot write the picture: " << encoded.error << "\n";
         return 1;
     }
+    // A failure of standard output itself is said by the caller, as for every command.
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     out.flush();
-    if (!out) {
-        err << "-: cannot write the picture: standard output takes no more\n";
-        return 1;
-    }
     return 0;
 }

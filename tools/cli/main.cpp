@@ -19,6 +19,7 @@
 #include "MeasureCommand.h"
 #include "RenderCommand.h"
 #include "SpectrumCommand.h"
+#include "StandardOutput.h"
 
 #include "platform/Font.h"
 #include "platform/InterruptCleanup.h"
@@ -31,6 +32,7 @@
 #include <exception>
 #include <functional>
 #include <iostream>
+#include <unistd.h>
 
 namespace {
 
@@ -56,35 +58,38 @@ int Run(int argc, char** argv) {
     app.set_version_flag("--version", std::string("scopeline-cli ") + SCOPELINE_VERSION);
     app.require_subcommand(1);
 
+    // The commands' results; a failure of standard output itself is said after the command, once.
+    StandardOutput output(STDOUT_FILENO);
+    std::ostream& out = output.Stream();
     InfoOptions info;
     RenderOptions render;
     MeasureOptions measure;
     SpectrumOptions spectrum;
     ExportOptions exportOptions;
     const Command commands[] = {
-        {AddInfoCommand(app, info), &info.common, [&] { return RunInfo(info, std::cout, std::cerr); }},
-        {AddRenderCommand(app, render), &render.common,
-         [&] { return RunRender(render, std::cout, std::cerr); }},
+        {AddInfoCommand(app, info), &info.common, [&] { return RunInfo(info, out, std::cerr); }},
+        {AddRenderCommand(app, render), &render.common, [&] { return RunRender(render, out, std::cerr); }},
         {AddMeasureCommand(app, measure), &measure.common,
-         [&] { return RunMeasure(measure, std::cout, std::cerr); }},
+         [&] { return RunMeasure(measure, out, std::cerr); }},
         {AddSpectrumCommand(app, spectrum), &spectrum.common,
-         [&] { return RunSpectrum(spectrum, std::cout, std::cerr); }},
+         [&] { return RunSpectrum(spectrum, out, std::cerr); }},
         {AddExportCommand(app, exportOptions), &exportOptions.common,
-         [&] { return RunExport(exportOptions, std::cout, std::cerr); }},
+         [&] { return RunExport(exportOptions, out, std::cerr); }},
     };
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        // --help and --version end here with 0; every refusal of the parser with the usage status.
-        const int status = app.exit(e);
-        return status == 0 ? 0 : kUsageStatus;
+        // --help and --version end here with 0 (unless standard output fails); every refusal of the parser
+        // with the usage status.
+        const int status = app.exit(e, out, std::cerr);
+        return status == 0 ? FinishStandardOutput(output, std::cerr, 0) : kUsageStatus;
     }
 
     int status = kUsageStatus;
     for (const Command& command : commands) {
         if (command.app->parsed()) {
             ApplyLanguage(*command.common, std::cerr);
-            status = command.run();
+            status = FinishStandardOutput(output, std::cerr, command.run());
         }
     }
     // Fonts the pictures needed and could not find are told once, after the work.
