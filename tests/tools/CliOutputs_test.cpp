@@ -94,6 +94,10 @@ TEST_F(CliOutputsTest, EveryPrintedPathFollowsOneEscapingRule) {
         ASSERT_EQ(info.status, 0) << info.err;
         const nlohmann::json file = nlohmann::json::parse(info.out).at("file");
         EXPECT_EQ(file.at("pathEscaped"), printed(".sav"));
+        // A SAV file's name: the path's last part, printed alike.
+        const std::string namePrinted =
+            c.quoted ? "\"" + c.printed.substr(dir.size() + 2) + ".sav\"" : c.name;
+        EXPECT_EQ(file.at("fileNameEscaped"), namePrinted);
         if (c.utf8) {
             EXPECT_EQ(file.at("path"), path) << "JSON keeps a UTF-8 path as it is";
         }
@@ -110,6 +114,71 @@ TEST_F(CliOutputsTest, EveryPrintedPathFollowsOneEscapingRule) {
         const RunResult exported = RunCli("export " + Quote(path) + " -o " + Quote(csv));
         ASSERT_EQ(exported.status, 0) << exported.err;
         EXPECT_EQ(exported.out, printed(".csv") + "\n");
+    }
+}
+
+// Texts from files (a model name) and from the user (option values echoed in messages) are printed by the
+// same rule as paths: a newline or an escape sequence never reaches the terminal as it is.
+TEST_F(CliOutputsTest, TextsFromFilesAndOptionsFollowTheEscapingRule) {
+    const std::string sav = Write("a.sav");
+    const struct {
+        const char* what;
+        std::string model;
+        std::string printed;
+    } models[] = {
+        {"a plain model", "QSD4417RT", "QSD4417RT"},
+        {"a newline and an escape sequence", "A\nB\x1b[2J", "\"A\\nB\\x1B[2J\""},
+        {"a quote first", "\"Q\"", "\"\\\"Q\\\"\""},
+    };
+    for (const auto& m : models) {
+        SCOPED_TRACE(m.what);
+        wavegen::GwfDescription file;
+        file.model = m.model;
+        file.frames.resize(1);
+        file.frames[0].channels.resize(1);
+        file.frames[0].channels[0].codes = {100, 120, 140};
+        const std::string path = m_dir.File("model.wf");
+        ASSERT_TRUE(WriteBytes(path, wavegen::GwfBytes(file)));
+        const RunResult text = RunCli("info " + Quote(path));
+        ASSERT_EQ(text.status, 0) << text.err;
+        EXPECT_NE(text.out.find("\nData source(Device type): " + m.printed + "\n"), std::string::npos)
+            << text.out;
+        const RunResult json = RunCli("info --json " + Quote(path));
+        ASSERT_EQ(json.status, 0) << json.err;
+        const nlohmann::json info = nlohmann::json::parse(json.out).at("file");
+        EXPECT_EQ(info.at("deviceModel"), m.model);
+        EXPECT_EQ(info.at("deviceModelEscaped"), m.printed);
+        EXPECT_EQ(info.at("fileNameEscaped"), "\"\"") << "a general wave file keeps no file name";
+    }
+    const struct {
+        std::string arguments;
+        std::string message;
+    } options[] = {
+        {"measure --frame $'a\\nb\\e[31m' " + Quote(sav),
+         "measure: --frame: \"a\\nb\\x1B[31m\" is not a frame number (frames count from 1)\n"},
+        {"spectrum --channel $'\\t' " + Quote(sav),
+         "spectrum: --channel: \"\\t\" is not a channel (use its position from 1, or all)\n"},
+        {"spectrum --window $'ham\\rming' " + Quote(sav),
+         "spectrum: --window: \"ham\\rming\" is not a window (use rectangle, hanning, hamming or "
+         "blackman)\n"},
+        {"render --view $'x\\ny' " + Quote(sav) + " -o out.png",
+         "render: --view: \"x\\ny\" is not a view (use original, spectrum, filter-contrast or "
+         "filter-single)\n"},
+        {"render --size $'1x\\e' " + Quote(sav) + " -o out.png",
+         "render: --size: \"1x\\x1B\" is not a size WxH with both sides from 120 to 4096 pixels\n"},
+        {"export --channels $'1,\\e' " + Quote(sav) + " -o -",
+         "export: --channels: \"\\x1B\" is not a channel number (1 for CH1)\n"},
+        {"measure --lang $'zh\\e' " + Quote(sav),
+         "--lang: warning: \"zh\\x1B\" is not a language of the tool (zh-Hans or en); using English\n"},
+        {"measure $'--x\\e' " + Quote(sav),
+         "\"The following argument was not expected: --x\\x1B\"\nRun with --help for more information.\n"},
+    };
+    for (const auto& o : options) {
+        SCOPED_TRACE(o.arguments);
+        // Through bash, whose $'...' gives the control characters.
+        const RunResult run = RunCommand("cd " + Quote(m_dir.Path()) + " && bash -c " +
+                                         Quote(Quote(CliPath()) + " " + o.arguments));
+        EXPECT_EQ(run.err.substr(0, o.message.size()), o.message);
     }
 }
 

@@ -147,15 +147,17 @@ TEST_F(CliTest, EveryWrittenFieldComesBackThroughInfoJson) {
     EXPECT_EQ(Keys(json), (std::set<std::string>{"file", "frames"}));
 
     const nlohmann::json& file = json.at("file");
-    EXPECT_EQ(Keys(file),
-              (std::set<std::string>{"path", "pathEscaped", "fileType", "fileName", "deviceModel", "dsoType",
-                                     "frameCount", "isOriginalData", "dataKind", "hDivisions", "vDivisions",
-                                     "hPointsPerDiv", "vPointsPerDiv"}));
+    EXPECT_EQ(Keys(file), (std::set<std::string>{
+                              "path", "pathEscaped", "fileType", "fileName", "fileNameEscaped", "deviceModel",
+                              "deviceModelEscaped", "dsoType", "frameCount", "isOriginalData", "dataKind",
+                              "hDivisions", "vDivisions", "hPointsPerDiv", "vPointsPerDiv"}));
     EXPECT_EQ(file.at("path"), path);
     EXPECT_EQ(file.at("pathEscaped"), path) << "a plain path prints as it is";
     EXPECT_EQ(file.at("fileType"), "sav");
     EXPECT_EQ(file.at("fileName"), "full.sav");
+    EXPECT_EQ(file.at("fileNameEscaped"), "full.sav");
     EXPECT_EQ(file.at("deviceModel"), "QSD7100Z-LAB");
+    EXPECT_EQ(file.at("deviceModelEscaped"), "QSD7100Z-LAB");
     EXPECT_EQ(file.at("dsoType"), 1);
     EXPECT_EQ(file.at("frameCount"), 2);
     EXPECT_EQ(file.at("isOriginalData"), false);

@@ -1,5 +1,7 @@
 #include "ArgumentParsing.h"
 
+#include "PathText.h"
+
 #include "dsp/ALG.h"
 #include "platform/StringPrintf.h"
 #include "units/UnitRegistry.h"
@@ -23,8 +25,9 @@ constexpr int32_t kMegahertz = 32;
 // The largest pixel coordinate a mouse message carries (a signed 16-bit half of lParam).
 constexpr int32_t kMaxPixel = std::numeric_limits<int16_t>::max();
 
+// What the user typed, quoted for a message (escaped by the tool's one rule for printed texts).
 std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
+    return QuotedText(text);
 }
 
 std::vector<std::string> Split(const std::string& text, char separator) {

@@ -138,7 +138,7 @@ bool ParseChannelNumbers(const std::string& text, std::vector<int>& indices, std
         errno = 0;
         const long number = std::strtol(item.c_str(), &end, 10);
         if (item.empty() || end == item.c_str() || *end != '\0' || errno != 0 || number < 1 || number > 256) {
-            error = "\"" + item + "\" is not a channel number (1 for CH1)";
+            error = QuotedText(item) + " is not a channel number (1 for CH1)";
             return false;
         }
         indices.push_back(int(number - 1));

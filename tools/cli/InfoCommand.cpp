@@ -96,8 +96,9 @@ void PrintText(const LoadedWaveform& loaded, const std::string& path, std::ostre
     out << PrintablePath(path) << "\n";
     // The four file-level rows of the file-information list, then what the graticule and the signal
     // processing take from the file.
-    out << LoadString(120) << ": " << info.fileType << "\n";
-    out << LoadString(121) << ": " << info.deviceModel << "\n";
+    // The type comes from the path, the model from the file: both are printed by the rule for such texts.
+    out << LoadString(120) << ": " << PrintableText(info.fileType) << "\n";
+    out << LoadString(121) << ": " << PrintableText(info.deviceModel) << "\n";
     out << LoadString(126) << ": " << info.frameCount << "\n";
     out << LoadString(127) << ": " << LoadString(info.isOriginalData ? 129 : 130) << "\n";
     out << "dsoType " << info.dsoType << ", dataKind " << info.dataKind << ", divisions " << info.hDivisions
@@ -142,8 +143,12 @@ void WriteInfoJson(const LoadedWaveform& loaded, const std::string& path, bool w
     json.Field("path", filePath);
     json.Field("pathEscaped", PrintablePath(filePath));
     json.Field("fileType", info.fileType);
+    // Texts from the path and the file may hold bytes that are not UTF-8 (replaced in a JSON text): each
+    // also comes as the plain output prints it, from which a script recovers its bytes.
     json.Field("fileName", info.fileName);
+    json.Field("fileNameEscaped", PrintableText(info.fileName));
     json.Field("deviceModel", info.deviceModel);
+    json.Field("deviceModelEscaped", PrintableText(info.deviceModel));
     json.Field("dsoType", info.dsoType);
     json.Field("frameCount", info.frameCount);
     json.Field("isOriginalData", info.isOriginalData);

@@ -22,27 +22,28 @@ bool PrintableAt(const std::string& text, size_t pos, size_t& next) {
 
 } // namespace
 
-std::string PrintablePath(const std::string& path) {
-    bool plain = !path.empty() && path.front() != '"';
-    for (size_t pos = 0, next = 0; plain && pos < path.size(); pos = next) {
-        plain = PrintableAt(path, pos, next);
+std::string PrintableText(const std::string& text) {
+    bool plain = !text.empty() && text.front() != '"';
+    for (size_t pos = 0, next = 0; plain && pos < text.size(); pos = next) {
+        plain = PrintableAt(text, pos, next);
     }
-    if (plain) {
-        return path;
-    }
+    return plain ? text : QuotedText(text);
+}
+
+std::string QuotedText(const std::string& text) {
     std::string quoted = "\"";
-    for (size_t pos = 0, next = 0; pos < path.size(); pos = next) {
-        if (PrintableAt(path, pos, next)) {
-            const char c = path[pos];
+    for (size_t pos = 0, next = 0; pos < text.size(); pos = next) {
+        if (PrintableAt(text, pos, next)) {
+            const char c = text[pos];
             if (c == '"' || c == '\\') {
                 quoted += '\\';
             }
-            quoted.append(path, pos, next - pos);
+            quoted.append(text, pos, next - pos);
             continue;
         }
         // A control character or malformed bytes: each byte of it escaped.
         for (size_t i = pos; i < next; ++i) {
-            const auto byte = static_cast<unsigned char>(path[i]);
+            const auto byte = static_cast<unsigned char>(text[i]);
             switch (byte) {
             case '\n':
                 quoted += "\\n";

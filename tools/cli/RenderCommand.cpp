@@ -108,8 +108,8 @@ bool MakePlan(const RenderOptions& options, RenderPlan& plan, std::string& error
                                               : ViewChoice::Original;
     } else if (!ParseView(options.view, plan.view)) {
         return fail("--view",
-                    "\"" + options.view +
-                        "\" is not a view (use original, spectrum, filter-contrast or filter-single)");
+                    QuotedText(options.view) +
+                        " is not a view (use original, spectrum, filter-contrast or filter-single)");
     }
     if (IsFilterView(plan.view) && !plan.filtered) {
         return fail("--view", "the filter views need --filter");
@@ -364,7 +364,7 @@ int RunRender(RenderOptions& options, std::ostream& out, std::ostream& err) {
             return fail(LoadString(kFftDisabledText) + " (" + error + ")");
         }
         if (IsFilterView(plan.view)) {
-            return fail("--filter " + options.filter + ": " + error);
+            return fail("--filter " + PrintableText(options.filter) + ": " + error);
         }
         return fail(error);
     }
@@ -374,7 +374,7 @@ int RunRender(RenderOptions& options, std::ostream& out, std::ostream& err) {
     }
     if (IsFilterView(plan.view)) {
         if (!ApplyFilter(session, plan.filter, error)) {
-            return fail("--filter " + options.filter + ": " + error);
+            return fail("--filter " + PrintableText(options.filter) + ": " + error);
         }
         if (plan.view == ViewChoice::FilterSingle) {
             analysis.ShowFilterSingle();
@@ -386,10 +386,10 @@ int RunRender(RenderOptions& options, std::ostream& out, std::ostream& err) {
         return fail(error);
     }
     if (plan.zoomed && !Zoom(session, plan.zoom, err, error)) {
-        return fail("--zoom " + options.zoom + ": " + error);
+        return fail("--zoom " + PrintableText(options.zoom) + ": " + error);
     }
     if (plan.cursors && !PlaceCursors(session, plan.cursor1, plan.cursor2, error)) {
-        return fail("--cursors " + options.cursors + ": " + error);
+        return fail("--cursors " + PrintableText(options.cursors) + ": " + error);
     }
     session.Paint();
     if (!toStandardOutput) {

@@ -17,6 +17,7 @@
 #include "ExportCommand.h"
 #include "InfoCommand.h"
 #include "MeasureCommand.h"
+#include "PathText.h"
 #include "RenderCommand.h"
 #include "SpectrumCommand.h"
 #include "StandardOutput.h"
@@ -57,6 +58,11 @@ int Run(int argc, char** argv) {
     CLI::App app{"Scopeline on the command line."};
     app.set_version_flag("--version", std::string("scopeline-cli ") + SCOPELINE_VERSION);
     app.require_subcommand(1);
+    // The parser's own refusals quote what was typed (an unknown option): printed by the tool's rule for
+    // texts from the user, so no control character reaches the terminal.
+    app.failure_message([](const CLI::App*, const CLI::Error& e) {
+        return PrintableText(e.what()) + "\nRun with --help for more information.\n";
+    });
 
     // The commands' results; a failure of standard output itself is said after the command, once.
     StandardOutput output(STDOUT_FILENO);
