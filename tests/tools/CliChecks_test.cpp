@@ -341,16 +341,21 @@ TEST_F(CliChecksTest, FramesChannelsAndNumbersAreCheckedAlikeByEveryCommand) {
             command.replace(at, 3, Quote(out));
         }
         std::vector<std::pair<std::string, std::string>> refused; // arguments, message
+        // Each value apart and attached ("--frame=", the empty text attached, included).
         for (const char* frame : frames) {
-            refused.push_back(
-                {"--frame " + Quote(frame),
-                 name + ": --frame: \"" + frame + "\" is not a frame number (frames count from 1)\n"});
+            for (const char* option : {"--frame ", "--frame="}) {
+                refused.push_back(
+                    {option + Quote(frame),
+                     name + ": --frame: \"" + frame + "\" is not a frame number (frames count from 1)\n"});
+            }
         }
         for (const char* channel : channels) {
-            if (c.channel) {
-                refused.push_back({"--channel " + Quote(channel),
-                                   name + ": --channel: \"" + channel +
-                                       "\" is not a channel (use its position from 1, or all)\n"});
+            for (const char* option : {"--channel ", "--channel="}) {
+                if (c.channel) {
+                    refused.push_back({option + Quote(channel),
+                                       name + ": --channel: \"" + channel +
+                                           "\" is not a channel (use its position from 1, or all)\n"});
+                }
             }
         }
         for (const auto& [arguments, message] : refused) {
@@ -366,6 +371,11 @@ TEST_F(CliChecksTest, FramesChannelsAndNumbersAreCheckedAlikeByEveryCommand) {
         EXPECT_EQ(beyond.status, 1) << command;
         EXPECT_EQ(beyond.err, sine + ": frame 3 does not exist: the file has 2 frames\n") << command;
     }
+    // An empty language attached is no language: English, as without --lang.
+    const RunResult english = RunCli("info --lang= " + Quote(sine));
+    EXPECT_EQ(english.status, 0);
+    EXPECT_TRUE(english.err.empty()) << english.err;
+    EXPECT_NE(english.out.find("File type: sav"), std::string::npos);
     // What the argument parser itself refuses ends with the same status.
     for (const char* arguments : {"measure --no-such-option", "render", "frobnicate", ""}) {
         SCOPED_TRACE(arguments);

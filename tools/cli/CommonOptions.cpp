@@ -10,6 +10,33 @@
 #include <ostream>
 #include <strings.h>
 
+namespace {
+
+// The shared options that take a value.
+constexpr const char* kValueOptions[] = {"--frame", "--channel", "--lang"};
+
+} // namespace
+
+std::vector<std::string> SplitEmptyAttachedValues(int argc, const char* const* argv) {
+    std::vector<std::string> arguments;
+    bool options = true;
+    for (int i = 0; i < argc; ++i) {
+        const std::string argument = argv[i];
+        options = options && argument != "--";
+        bool split = false;
+        for (const char* option : kValueOptions) {
+            split = split || (i > 0 && options && argument == std::string(option) + "=");
+        }
+        if (split) {
+            arguments.push_back(argument.substr(0, argument.size() - 1));
+            arguments.emplace_back();
+        } else {
+            arguments.push_back(argument);
+        }
+    }
+    return arguments;
+}
+
 bool CommonOptions::FrameGiven() const {
     return frameOption != nullptr && frameOption->count() > 0;
 }

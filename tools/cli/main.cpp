@@ -33,7 +33,9 @@
 #include <exception>
 #include <functional>
 #include <iostream>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -82,8 +84,13 @@ int Run(int argc, char** argv) {
         {AddExportCommand(app, exportOptions), &exportOptions.common,
          [&] { return RunExport(exportOptions, out, std::cerr); }},
     };
+    std::vector<std::string> arguments = SplitEmptyAttachedValues(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) {
+        pointers.push_back(argument.data());
+    }
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::ParseError& e) {
         // --help and --version end here with 0 (unless standard output fails); every refusal of the parser
         // with the usage status.
