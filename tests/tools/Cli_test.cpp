@@ -379,6 +379,33 @@ TEST_F(CliTest, FilesThatFailToLoadReportOnStandardError) {
     }
 }
 
+// The wave generator's exit status follows the command-line tool's: 0 for --help and --version, 2 for a
+// command line that cannot be used, 1 for a file that was not written.
+TEST_F(CliTest, WavegenExitStatus) {
+    const std::string description = m_dir.File("d.json");
+    std::ofstream(description) << R"({"frames": [{"channels": [{"codes": [1, 2, 3]}]}]})";
+    const struct {
+        std::string arguments;
+        int status;
+    } cases[] = {
+        {"--version", 0},
+        {"--help", 0},
+        {"--no-such-option " + Quote(description) + " " + Quote(m_dir.File("a.sav")), 2},
+        {"", 2},
+        {Quote(description), 2},
+        {Quote(description) + " " + Quote(m_dir.File("a.txt")), 2},
+        {Quote(m_dir.File("missing.json")) + " " + Quote(m_dir.File("a.sav")), 1},
+        {Quote(description) + " " + Quote(m_dir.File("a.sav")), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const RunResult run = RunCommand(Quote(WavegenPath()) + " " + c.arguments);
+        EXPECT_EQ(run.status, c.status) << run.err;
+    }
+    const RunResult version = RunCommand(Quote(WavegenPath()) + " --version");
+    EXPECT_EQ(version.out.rfind("scopeline-wavegen ", 0), 0u) << version.out;
+}
+
 TEST_F(CliTest, WavegenWritesDescriptionsAndTheSample) {
     const std::string description = m_dir.File("d.json");
     {

@@ -213,6 +213,33 @@ TEST(FileSafetyTest, ProgramsWriteOnlyThroughTheFilesTheyCreate) {
     }
 }
 
+// A file-size limit (ulimit -f) makes the writes past it fail with EFBIG instead of ending the program by
+// SIGXFSZ: every program says so, ends with status 1 and leaves neither the file nor a temporary one.
+TEST(FileSafetyTest, AFileSizeLimitIsAFailureThatLeavesNothing) {
+    TempDir input;
+    const std::string recording = WriteRecording(input, "big.sav", 400000); // 800 KB of codes
+    ASSERT_TRUE(
+        WriteBytes(input.File("big.json"),
+                   R"({"frames": [{"channels": [{"signal": {"shape": "sine", "count": 400000}}]}]})"));
+    const struct {
+        const char* what;
+        std::string command; // the target's path follows
+        const char* target;
+    } cases[] = {
+        {"the wave generator", Quote(WavegenPath()) + " " + Quote(input.File("big.json")) + " ", "out.sav"},
+        {"an export", Quote(CliPath()) + " export " + Quote(recording) + " -o ", "out.csv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir output;
+        // 100 blocks of the shell's ulimit (512 or 1024 bytes): far below what is written.
+        const RunResult run = RunCommand("ulimit -f 100 && exec " + c.command + Quote(output.File(c.target)));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
+        EXPECT_EQ(FolderNames(output.Path()), Names{});
+    }
+}
+
 // Any name the file system takes can be written: the temporary file's name does not grow with the target's.
 TEST(FileSafetyTest, TargetNamesUpToTheFileSystemsLimit) {
     TempDir input;

@@ -2,6 +2,7 @@
 //
 //   scopeline-wavegen DESCRIPTION.json OUTPUT
 //   scopeline-wavegen --sample OUTPUT
+//   scopeline-wavegen --version
 //
 // The format follows the output's extension (letter case ignored); see README.md for the descriptions.
 
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -68,25 +70,38 @@ const Format* FormatFor(const std::string& path) {
 
 namespace {
 
+// The exit status of a command line that cannot be used (an unknown option, a missing file name), as the
+// command-line tool gives it.
+constexpr int kUsageStatus = 2;
+
 // The tool itself; main only catches what escapes it.
 int Run(int argc, char** argv) {
+    // A write past the file-size limit then fails with EFBIG, which the writer reports and cleans up after,
+    // instead of the signal ending the program with a partial (or hidden temporary) file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     CLI::App app{"Writes synthetic oscilloscope waveform files."};
+    app.set_version_flag("--version", std::string("scopeline-wavegen ") + SCOPELINE_VERSION);
     std::vector<std::string> files;
     bool sample = false;
     app.add_flag("--sample", sample, "write a realistic multi-channel sample instead of a description");
     app.add_option("files", files, "DESCRIPTION.json OUTPUT, or OUTPUT with --sample")->required();
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // --help and --version end here with 0; every refusal of the parser with the usage status.
+        return app.exit(e) == 0 ? 0 : kUsageStatus;
+    }
 
     if (files.size() != (sample ? 1u : 2u)) {
         std::cerr << app.help();
-        return 2;
+        return kUsageStatus;
     }
     const std::string description = sample ? std::string() : files[0];
     const std::string output = files.back();
     const Format* format = FormatFor(output);
     if (format == nullptr) {
         std::cerr << "scopeline-wavegen: no writer for the extension of " << output << "\n";
-        return 2;
+        return kUsageStatus;
     }
 
     std::string bytes;
