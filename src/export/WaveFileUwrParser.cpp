@@ -72,7 +72,7 @@ WaveFileUwrParser::TraceResult WaveFileUwrParser::Trace(const uint8_t* pixels, s
             }
             const double column = m_timeZeroMiddle ? x - kWidth / 2 : x;
             TracedPoint point;
-            // A channel without times keeps the column in their place until its points are in order.
+            // A channel without times holds the column where the time goes until its points are in order.
             point.time = timed[channel] ? scale->timePerPixel * column : column;
             point.value = (kHeight - y - scale->verticalOffset) * scale->valuePerPixel;
             m_points[channel].push_back(point);
