@@ -19,6 +19,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -285,7 +286,9 @@ int RunSpectrum(SpectrumOptions& options, std::ostream& out, std::ostream& err) 
         // spectra are computed for every channel of the frame, and the workspace refuses them all for one
         // channel without sample period, with its own message, said here as well.
         if (done && !session.CheckSamples(options.full ? position : 0, error)) {
-            error = LoadString(kFftDisabledText) + " (" + error + ")";
+            std::string reason = LoadString(kFftDisabledText);
+            reason.append(" (").append(error).append(")");
+            error = std::move(reason);
             done = false;
         }
         if (done && options.full) {
