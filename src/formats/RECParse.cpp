@@ -148,7 +148,9 @@ WFileResult RECParse::Open(const std::string& path) {
     }
     m_frameOffsets.clear();
     m_converted.clear();
-    m_describedUpTo = 0;
+    m_frameHeaders.clear();
+    m_channelRecords.clear();
+    m_firstRecord.assign(1, 0);
     m_header.fill(0);
     m_file = std::move(file);
     size_t position = ReadBlock(m_file.Data(), m_file.Size(), 0, m_header);
@@ -188,13 +190,16 @@ WFileResult RECParse::Open(const std::string& path) {
     size_t droppedUpTo = 0;
     for (uint16_t i = 0; i < frameCount; ++i) {
         m_frameOffsets.push_back(position);
-        if (U8(FrameHeader(position), kChannelCountOffset) == 0) {
+        m_frameHeaders.push_back(FrameHeader(position));
+        if (U8(m_frameHeaders.back(), kChannelCountOffset) == 0) {
             return WFileResult::DataError;
         }
-        const std::optional<size_t> end = WalkChannels(position, [](const ChannelBlock&) {});
+        const std::optional<size_t> end = WalkChannels(
+            position, [this](const ChannelBlock& channel) { m_channelRecords.push_back(channel.record); });
         if (!end) {
             return WFileResult::DataError;
         }
+        m_firstRecord.push_back(m_channelRecords.size());
         position = *end;
         m_file.DropBehind(droppedUpTo, position);
     }
@@ -315,11 +320,12 @@ void RECParse::BuildFrames(WDDocument& document, WDSampleStorage storage) {
 }
 
 void RECParse::DescribeFrame(std::vector<WFileInfoRow>& rows, int32_t frameNumber) {
-    if (frameNumber < 0 || static_cast<size_t>(frameNumber) >= m_frameOffsets.size()) {
+    // Only frames Open walked whole have their copies.
+    if (frameNumber < 0 || static_cast<size_t>(frameNumber) + 1 >= m_firstRecord.size()) {
         return;
     }
-    const size_t frameOffset = m_frameOffsets[static_cast<size_t>(frameNumber)];
-    const std::array<uint8_t, kFrameHeaderSize> header = FrameHeader(frameOffset);
+    const auto frame = static_cast<size_t>(frameNumber);
+    const std::array<uint8_t, kFrameHeaderSize>& header = m_frameHeaders[frame];
     rows.clear();
     auto add = [&rows](std::string label, std::string value) {
         rows.push_back(WFileInfoRow{std::move(label), std::move(value)});
@@ -351,8 +357,8 @@ void RECParse::DescribeFrame(std::vector<WFileInfoRow>& rows, int32_t frameNumbe
     add(LoadString(167), std::to_string(U8(header, kChannelCountOffset)));
 
     const bool halfCount = ::strcasecmp(info.fileType.c_str(), "rec") == 0;
-    const std::optional<size_t> frameEnd = WalkChannels(frameOffset, [&](const ChannelBlock& channel) {
-        const auto& record = channel.record;
+    for (size_t r = m_firstRecord[frame]; r < m_firstRecord[frame + 1]; ++r) {
+        const std::array<uint8_t, kChannelRecordSize>& record = m_channelRecords[r];
         const std::string prefix = "CH" + std::to_string(U8(record, kIndexOffset) + 1) + "_";
         add(prefix + LoadString(168), TextOf(U8(record, kCouplingOffset), {169, 170, 171}));
         add(prefix + LoadString(172), TextOf(U8(record, kPolarityOffset), {173, 174}));
@@ -363,8 +369,5 @@ void RECParse::DescribeFrame(std::vector<WFileInfoRow>& rows, int32_t frameNumbe
         add(prefix + LoadString(179), TimeText(U64(record, kTimePerDivOffset)));
         const uint32_t count = U32(record, kCodeCountOffset);
         add(prefix + LoadString(180), std::to_string(halfCount ? count >> 1 : count));
-    });
-    // Describing every frame, in order, reads the whole file: the pages it has left go back to it.
-    m_describedUpTo = std::min(m_describedUpTo, frameOffset);
-    m_file.DropBehind(m_describedUpTo, frameEnd.value_or(frameOffset));
+    }
 }

@@ -60,12 +60,15 @@ private:
     void ConvertCodes(const ChannelBlock& channel, int16_t* codes) const;
 
     std::array<uint8_t, kFileHeaderSize> m_header{};
-    // Where each frame's header starts in the file, by position; the frames' headers, channel records and
-    // codes are read from the mapping when they are needed, so a file of many channels costs little more
-    // than its mapping.
+    // Where each frame's header starts in the file, by position; the frames are built from the mapping.
     std::vector<size_t> m_frameOffsets;
+    // Copies of every frame's header and channel records, taken by Open: a frame's description shows the
+    // file as it was loaded, even when the file is cut or rewritten while it is shown. The records of frame
+    // i are m_channelRecords[m_firstRecord[i]] up to m_firstRecord[i + 1].
+    std::vector<std::array<uint8_t, kFrameHeaderSize>> m_frameHeaders;
+    std::vector<std::array<uint8_t, kChannelRecordSize>> m_channelRecords;
+    std::vector<size_t> m_firstRecord;
     bool m_halveCodes = false;
-    size_t m_describedUpTo = 0; // the pages before it went back after describing the frames up to there
     // Converted codes of every channel in file order, made by the first BuildFrames in Borrow storage for
     // files whose codes cannot be used in place (channels borrow them); kept until the next Open.
     std::vector<int16_t> m_converted;

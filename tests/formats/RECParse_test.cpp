@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -355,6 +356,38 @@ TEST_F(RECParseTest, DescribeFrameSpeaksTheInterfaceLanguage) {
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows[0].label, "获取方式");
     EXPECT_EQ(rows[0].value, "峰值检测");
+}
+
+// A frame's description shows the file as it was opened: rewriting or cutting the file while it is shown
+// changes neither the rows nor their number.
+TEST_F(RECParseTest, DescribeFrameShowsTheFileAsOpenedAfterItChanges) {
+    const std::string path = m_dir.File("changing.sav");
+    ASSERT_EQ(OpenFile(TwoFrameFile(), "changing.sav"), WFileResult::Ok);
+    const std::vector<WFileInfoRow> before = Rows(1);
+    ASSERT_EQ(RowValue(before, "CH2_Vol/div"), "50mV");
+
+    SavDescription other = TwoFrameFile();
+    for (SavFrame& frame : other.frames) {
+        frame.acquireType = 2;
+        frame.channels.pop_back();
+    }
+    struct Change {
+        const char* what;
+        std::string bytes;
+    };
+    const std::string full = wavegen::SavBytes(other);
+    for (const Change& change : {Change{"rewritten", full}, Change{"cut", full.substr(0, 200)}}) {
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << change.bytes;
+        }
+        const std::vector<WFileInfoRow> after = Rows(1);
+        ASSERT_EQ(after.size(), before.size()) << change.what;
+        for (size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(after[i].label, before[i].label) << change.what;
+            EXPECT_EQ(after[i].value, before[i].value) << change.what << " " << before[i].label;
+        }
+    }
 }
 
 TEST_F(RECParseTest, NoFramesKeepsTheDefaultsApartFromTheFileType) {
