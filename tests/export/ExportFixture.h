@@ -7,6 +7,7 @@
 #include "platform/HeadlessWindow.h"
 #include "platform/UserMessages.h"
 #include "platform/messages.h"
+#include "support/RunInChild.h"
 #include "support/TempDir.h"
 #include "wavegen/GwfWriter.h"
 #include "wavegen/SavWriter.h"
@@ -18,13 +19,10 @@
 #include <cstdint>
 #include <dirent.h>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace exportfix {
@@ -54,19 +52,8 @@ inline std::vector<std::string> FolderNames(const std::string& folder) {
     return names;
 }
 
-// Runs `body` in a forked child and returns its exit status (-1 when it did not exit normally). For what
-// must not touch the test process: resource limits, a changed user.
-inline int RunInChild(const std::function<int()>& body) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::_exit(body());
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
+// Forked children for what must not touch the test process, as the other suites run them.
+using ::RunInChild;
 
 // A channel at `voltsPerDiv` microvolts per division with 25 codes per division, zero code 128, 20 µs per
 // sample; every code kept as given.
