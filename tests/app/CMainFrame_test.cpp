@@ -8,6 +8,7 @@
 #include "platform/qt/QtUserMessages.h"
 #include "shell/CommandIds.h"
 #include "shell/WindowPlacement.h"
+#include "support/PngOutput.h"
 #include "support/TempDir.h"
 #include "wavegen/GwfWriter.h"
 #include "wavegen/SavWriter.h"
@@ -83,9 +84,9 @@ std::string WriteFile(const TempDir& dir, const std::string& name, int frames, i
 }
 
 void SavePicture(QWidget& widget, const std::string& name) {
-    const char* folder = std::getenv("SCOPELINE_TEST_PNG_DIR");
-    if (folder != nullptr && *folder != '\0') {
-        EXPECT_TRUE(widget.grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png")));
+    const std::string folder = TestPictureFolder();
+    if (!folder.empty()) {
+        EXPECT_TRUE(widget.grab().save(QString::fromStdString(folder + "/" + name + ".png")));
     }
 }
 

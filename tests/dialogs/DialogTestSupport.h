@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Language.h"
+#include "support/PngOutput.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,12 +40,13 @@ inline void ShowAndSettle(QWidget& widget) {
 
 // Saves a picture of the widget as <name>.png in SCOPELINE_TEST_PNG_DIR, when that is set.
 inline void SavePicture(QWidget& widget, const std::string& name) {
-    const char* folder = std::getenv("SCOPELINE_TEST_PNG_DIR");
-    if (folder == nullptr || *folder == '\0') {
+    const std::string folder = TestPictureFolder();
+    if (folder.empty()) {
         return;
     }
     QApplication::processEvents();
-    const QString path = QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromStdString(name + ".png"));
+    const QString path =
+        QDir(QString::fromLocal8Bit(folder.c_str())).filePath(QString::fromStdString(name + ".png"));
     EXPECT_TRUE(widget.grab().save(path)) << path.toStdString();
 }
 
