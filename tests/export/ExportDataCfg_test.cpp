@@ -250,13 +250,16 @@ TEST(ExportDataCfgTest, TheXdgOpenLauncher) {
         EXPECT_EQ(launch.outcome, c.outcome);
         EXPECT_EQ(launch.error, c.error);
         EXPECT_EQ(launch.Ok(), c.outcome == FolderLaunch::Outcome::Started);
+        if (launch.Ok()) {
+            // xdg-open runs in the background: wait for its note before the next case replaces the stand-in,
+            // which would leave the background start nothing to run.
+            std::optional<std::string> shown;
+            for (int i = 0; i < 3000 && !(shown = ReadFile(marker)); ++i) {
+                ::usleep(10000);
+            }
+            EXPECT_EQ(shown, c.folder);
+        }
     }
-    // xdg-open runs in the background: wait for its note.
-    std::optional<std::string> shown;
-    for (int i = 0; i < 3000 && !(shown = ReadFile(marker)); ++i) {
-        ::usleep(10000);
-    }
-    EXPECT_EQ(shown, folder.Path());
 }
 
 // The client view's side: the dialog's choice, the timestamp name in its folder, the frame on screen.
