@@ -4,8 +4,6 @@
 #include "platform/StringPrintf.h"
 #include "platform/StringTable.h"
 #include "platform/WindowHost.h"
-#include "render/PageSpaceRect.h"
-#include "render/PixelMath.h"
 #include "render/WndDrawMemoryDC.h"
 #include "workspace/TraceColours.h"
 
@@ -26,11 +24,6 @@ constexpr gdi::ColorRef kSpareFilterColour = gdi::Rgb(255, 255, 240);
 constexpr int32_t kSubdivisions = 5;
 // Style bits of the graticule once the view is laid out: dots, centre cross and frame.
 constexpr int32_t kGridFullStyle = 7;
-// A graticule shape a file may ask for; anything else falls back to the view's initial 14 x 8, so a damaged
-// header can neither divide by zero nor make millions of grid dots.
-constexpr int32_t kMaxDivisions = 100;
-constexpr int32_t kDefaultColumns = 14;
-constexpr int32_t kDefaultRows = 8;
 
 void SetTraceColour(RenderChannel& trace, gdi::ColorRef colour) {
     trace.SetTraceStyle(tb::kTraceLines, gdi::RedOf(colour), gdi::GreenOf(colour), gdi::BlueOf(colour));
@@ -91,9 +84,7 @@ void WaveView::BindContext(WndDrawMemoryDC* surface) {
 }
 
 void WaveView::LayoutRects() {
-    m_clientRect = m_surface->GetRect();
-    m_plotRect = {m_clientRect.left + m_margins.left, m_clientRect.top + m_margins.top,
-                  m_clientRect.right - m_margins.right, m_clientRect.bottom - m_margins.bottom};
+    m_layout.Place(m_surface->GetRect());
 }
 
 void WaveView::Initialise(WndDrawMemoryDC* surface, const ViewMargins& margins, int32_t columns,
@@ -102,14 +93,14 @@ void WaveView::Initialise(WndDrawMemoryDC* surface, const ViewMargins& margins, 
         return;
     }
     BindContext(surface);
-    m_margins = margins;
+    m_layout.SetMargins(margins);
     LayoutRects();
     SetDivisions(columns, rows);
     tb::dso::GridArgs args;
     args.context = m_context;
-    args.rect = m_plotRect;
-    args.rows = m_rows;
-    args.columns = m_columns;
+    args.rect = m_layout.PlotRect();
+    args.rows = m_layout.Rows();
+    args.columns = m_layout.Columns();
     args.rowSubdivisions = kSubdivisions;
     args.columnSubdivisions = kSubdivisions;
     args.colour = kGridGrey;
@@ -130,7 +121,7 @@ void WaveView::Resize(WndDrawMemoryDC* surface, int32_t width, int32_t height) {
     BindContext(surface);
     m_grid.Resize(width, height);
     LayoutRects();
-    SetDivisions(m_columns, m_rows);
+    SetDivisions(m_layout.Columns(), m_layout.Rows());
     // The cursors still point at the old surface; they are placed again by the refresh that follows.
     m_select.Detach();
     // Attaching resets every zoom, so the frames kept for theirs need their traces no longer.
@@ -142,45 +133,29 @@ void WaveView::Resize(WndDrawMemoryDC* surface, int32_t width, int32_t height) {
     }
     for (FrameTraces& record : m_frames) {
         for (RenderChannel& trace : record.traces) {
-            trace.AttachPlot(m_rows, m_columns, m_plotRect, m_surface);
+            trace.AttachPlot(m_layout.Rows(), m_layout.Columns(), m_layout.PlotRect(), m_surface);
         }
     }
     for (auto& entry : m_filtered) {
-        entry.second.AttachPlot(m_rows, m_columns, m_plotRect, m_surface);
+        entry.second.AttachPlot(m_layout.Rows(), m_layout.Columns(), m_layout.PlotRect(), m_surface);
     }
 }
 
 void WaveView::SetDivisions(int32_t columns, int32_t rows) {
-    if (columns < 1 || columns > kMaxDivisions || rows < 1 || rows > kMaxDivisions) {
-        columns = kDefaultColumns;
-        rows = kDefaultRows;
-    }
-    m_columns = columns;
-    m_rows = rows;
+    // The graticule takes the plot rectangle as it is before its edges move onto the new division lines.
+    const gdi::Rect gridRect = m_layout.PlotRect();
+    m_layout.SetDivisions(columns, rows);
     if (m_grid.IsConfigured()) {
         tb::dso::GridArgs args = m_grid.Args();
         if (m_context != nullptr) {
             args.context = m_context;
         }
-        args.rect = m_plotRect;
-        args.rows = rows;
-        args.columns = columns;
+        args.rect = gridRect;
+        args.rows = m_layout.Rows();
+        args.columns = m_layout.Columns();
         args.style = kGridFullStyle;
         m_grid.Configure(args);
     }
-    const float dx = static_cast<float>(m_plotRect.right - m_plotRect.left) / static_cast<float>(columns);
-    const float dy = static_cast<float>(m_plotRect.bottom - m_plotRect.top) / static_cast<float>(rows);
-    m_verticalLines.assign(1, m_plotRect.left);
-    for (int32_t k = 1; k <= columns; ++k) {
-        m_verticalLines.push_back(tb::TruncToInt32(static_cast<float>(k) * dx) + m_plotRect.left);
-    }
-    m_horizontalLines.assign(1, m_plotRect.top);
-    for (int32_t i = 1; i <= rows; ++i) {
-        m_horizontalLines.push_back(tb::TruncToInt32(static_cast<float>(i) * dy) + m_plotRect.top);
-    }
-    std::reverse(m_horizontalLines.begin(), m_horizontalLines.end());
-    m_plotRect.right = m_verticalLines.back();
-    m_plotRect.bottom = m_horizontalLines.front();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -277,7 +252,7 @@ void WaveView::BuildTraces(FrameTraces& record) {
         trace.Bind(&channel, m_mode, m_useScaleRatio ? channel.ScaleRatio() : 1.0f, m_kind);
         OnTraceValues(trace.Values());
         SetTraceColour(trace, ChannelTraceColour(channel.Index()));
-        trace.AttachPlot(m_rows, m_columns, m_plotRect, m_surface);
+        trace.AttachPlot(m_layout.Rows(), m_layout.Columns(), m_layout.PlotRect(), m_surface);
         record.traces.push_back(std::move(trace));
     }
 }
@@ -457,7 +432,7 @@ void WaveView::AddFilteredTrace(const WDChannel* channel, int32_t sourceIndex) {
     }
     RenderChannel trace;
     trace.Bind(channel, kModeNormal, 1.0f, 0);
-    trace.AttachPlot(m_rows, m_columns, m_plotRect, m_surface);
+    trace.AttachPlot(m_layout.Rows(), m_layout.Columns(), m_layout.PlotRect(), m_surface);
     gdi::ColorRef colour = kSpareFilterColour;
     for (FilterColour& entry : m_filterPalette) {
         if (!entry.used) {
@@ -513,12 +488,6 @@ void WaveView::SetMouseMode(int32_t mode) {
     m_pointerMode->mouseMode = mode;
 }
 
-gdi::Point WaveView::ClampToPlot(gdi::Point point) const {
-    point.x = std::max(m_plotRect.left, std::min(point.x, m_plotRect.right));
-    point.y = std::max(m_plotRect.top, std::min(point.y, m_plotRect.bottom));
-    return point;
-}
-
 void WaveView::OnLButtonDown(uint32_t flags, gdi::Point& point) {
     if (m_window != nullptr) {
         m_window->SetCapture();
@@ -530,12 +499,12 @@ void WaveView::OnLButtonDown(uint32_t flags, gdi::Point& point) {
         m_select.OnLButtonDown(flags, point);
         return;
     }
-    if (m_pointerMode->mouseMode == kZoomMode && m_plotRect.Contains(point)) {
+    if (m_pointerMode->mouseMode == kZoomMode && m_layout.PlotRect().Contains(point)) {
         gdi::Point start = point;
         if (m_pointerMode->zoomAxis == kZoomX) {
-            start.y = m_plotRect.top;
+            start.y = m_layout.PlotRect().top;
         } else if (m_pointerMode->zoomAxis == kZoomY) {
-            start.x = m_plotRect.left;
+            start.x = m_layout.PlotRect().left;
         }
         m_selecting = true;
         m_selectStart = start;
@@ -548,7 +517,7 @@ void WaveView::OnMouseMove(uint32_t flags, gdi::Point& point) {
     if (!HasFrames()) {
         return;
     }
-    point = ClampToPlot(point);
+    point = m_layout.ClampToPlot(point);
     if (m_pointerMode->mouseMode == kMeasureMode) {
         // The cursors move first, so the picture presented shows them where the mouse is.
         m_select.OnMouseMove(flags, point);
@@ -561,9 +530,9 @@ void WaveView::OnMouseMove(uint32_t flags, gdi::Point& point) {
         EraseClient();
         Redraw();
         if (m_pointerMode->zoomAxis == kZoomX) {
-            point.y = m_plotRect.bottom;
+            point.y = m_layout.PlotRect().bottom;
         } else if (m_pointerMode->zoomAxis == kZoomY) {
-            point.x = m_plotRect.right;
+            point.x = m_layout.PlotRect().right;
         }
         const gdi::Rect band = NormalisedRect(m_selectStart, point);
         if (m_context != nullptr) {
@@ -587,11 +556,11 @@ void WaveView::OnLButtonUp(uint32_t flags, gdi::Point& point) {
             Present();
         } else if (m_pointerMode->mouseMode == kZoomMode && m_selecting && !m_selectRect.IsEmpty()) {
             EraseClient();
-            gdi::Point end = ClampToPlot(point);
+            gdi::Point end = m_layout.ClampToPlot(point);
             if (m_pointerMode->zoomAxis == kZoomX) {
-                end.y = m_plotRect.bottom;
+                end.y = m_layout.PlotRect().bottom;
             } else if (m_pointerMode->zoomAxis == kZoomY) {
-                end.x = m_plotRect.right;
+                end.x = m_layout.PlotRect().right;
             }
             if (m_reference != nullptr) {
                 m_endProbe = m_reference->ProbePoint(end);
@@ -667,7 +636,7 @@ void WaveView::ResetCursors() {
 
 void WaveView::EraseClient() {
     if (m_surface != nullptr) {
-        m_surface->Erase(m_clientRect, false);
+        m_surface->Erase(m_layout.ClientRect(), false);
     }
 }
 
@@ -682,7 +651,7 @@ void WaveView::PaintTo(gdi::DC* context) {
         return;
     }
     if (context != nullptr) {
-        m_surface->DrawTo(context, m_clientRect.left, m_clientRect.top);
+        m_surface->DrawTo(context, m_layout.ClientRect().left, m_layout.ClientRect().top);
     } else {
         m_surface->Present();
     }

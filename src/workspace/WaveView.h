@@ -8,6 +8,7 @@
 #include "render/ValueProbe.h"
 #include "workspace/EventArgs.h"
 #include "workspace/IWindowMessage.h"
+#include "workspace/PlotLayout.h"
 #include "workspace/ViewText.h"
 #include "workspace/WaveSelect.h"
 
@@ -24,14 +25,6 @@ class WindowHost;
 class WndDrawMemoryDC;
 struct WDDocument;
 struct WDFrame;
-
-// Distances from the client rectangle's edges to the plot rectangle, in pixels.
-struct ViewMargins {
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t right = 0;
-    int32_t bottom = 0;
-};
 
 // The traces of one frame of the displayed document: one per channel, in file order. Only the frame on screen
 // has them (and, in a replay, the frames that were zoomed): the others get theirs when they are shown.
@@ -174,12 +167,12 @@ public:
     const std::string& StatusText() const { return m_statusText; }
     const std::string& Caption() const { return m_caption; }
     const std::string& FilterCaption() const { return m_filterCaption; }
-    const gdi::Rect& PlotRect() const { return m_plotRect; }
-    const gdi::Rect& ClientRect() const { return m_clientRect; }
-    const std::vector<int32_t>& VerticalLines() const { return m_verticalLines; }
-    const std::vector<int32_t>& HorizontalLines() const { return m_horizontalLines; }
-    int32_t Columns() const { return m_columns; }
-    int32_t Rows() const { return m_rows; }
+    const gdi::Rect& PlotRect() const { return m_layout.PlotRect(); }
+    const gdi::Rect& ClientRect() const { return m_layout.ClientRect(); }
+    const std::vector<int32_t>& VerticalLines() const { return m_layout.VerticalLines(); }
+    const std::vector<int32_t>& HorizontalLines() const { return m_layout.HorizontalLines(); }
+    int32_t Columns() const { return m_layout.Columns(); }
+    int32_t Rows() const { return m_layout.Rows(); }
     bool ShowFiltered() const { return m_showFiltered; }
     bool KeepOriginals() const { return m_keepOriginals; }
     bool CursorsVisible() const { return m_select.IsEnabled(); }
@@ -231,7 +224,6 @@ private:
     void ZoomTraces(const ValueProbe& start, const ValueProbe& end);
     void EraseClient();
     void Present();
-    gdi::Point ClampToPlot(gdi::Point point) const;
     // Forgets every pointer into the frame records (they are about to be rebuilt).
     void DropTracePointers();
     // Points the filter sources at the traces of the current frame record.
@@ -263,13 +255,7 @@ private:
     WndDrawMemoryDC* m_surface = nullptr; // not owned
     WindowHost* m_window = nullptr;       // not owned
     gdi::DC* m_context = nullptr;         // the surface's
-    gdi::Rect m_plotRect;
-    gdi::Rect m_clientRect;
-    ViewMargins m_margins;
-    int32_t m_columns = 14;
-    int32_t m_rows = 8;
-    std::vector<int32_t> m_verticalLines;   // left to right
-    std::vector<int32_t> m_horizontalLines; // bottom to top
+    PlotLayout m_layout;
     const WDDocument* m_document = nullptr; // not owned
     int32_t m_mode = kModeNormal;
     int32_t m_kind = 0;

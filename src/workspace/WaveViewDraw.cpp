@@ -78,18 +78,19 @@ void WaveView::Redraw() {
         above.push_back(m_filterCaption);
     }
     std::vector<gdi::Rect> occupied;
-    int32_t x = m_plotRect.left;
+    int32_t x = m_layout.PlotRect().left;
     for (const std::string& text : above) {
         if (!text.empty()) {
             const gdi::Size size = dc.GetTextExtent(text);
-            occupied.push_back({x, m_plotRect.top - size.cy, x + size.cx, m_plotRect.top});
+            occupied.push_back({x, m_layout.PlotRect().top - size.cy, x + size.cx, m_layout.PlotRect().top});
             x += size.cx + kTextGap;
         }
     }
     // The legend may start right after the last of them, touching nothing; where it fits there it stays
     // where the one-row legend puts it.
-    const int32_t legendLeft =
-        occupied.empty() ? m_plotRect.left : std::max(m_plotRect.left, occupied.back().right + 1);
+    const int32_t legendLeft = occupied.empty()
+                                   ? m_layout.PlotRect().left
+                                   : std::max(m_layout.PlotRect().left, occupied.back().right + 1);
     DrawLegend(legendLeft, occupied);
     for (size_t k = 0, placed = 0; k < above.size(); ++k) {
         if (!above[k].empty()) {
@@ -114,13 +115,13 @@ void WaveView::Redraw() {
 void WaveView::DrawGrid(gdi::DC& dc) {
     {
         gdi::ScopedSelect<gdi::Pen> pen(dc, gdi::Pen(1, GridLineColour()));
-        for (const int32_t x : m_verticalLines) {
-            dc.MoveTo(x, m_plotRect.top);
-            dc.LineTo(x, m_plotRect.bottom);
+        for (const int32_t x : m_layout.VerticalLines()) {
+            dc.MoveTo(x, m_layout.PlotRect().top);
+            dc.LineTo(x, m_layout.PlotRect().bottom);
         }
-        for (const int32_t y : m_horizontalLines) {
-            dc.MoveTo(m_plotRect.left, y);
-            dc.LineTo(m_plotRect.right, y);
+        for (const int32_t y : m_layout.HorizontalLines()) {
+            dc.MoveTo(m_layout.PlotRect().left, y);
+            dc.LineTo(m_layout.PlotRect().right, y);
         }
     }
     // The graticule fills its area black first: the grey lines stay visible only while it draws nothing.
@@ -158,7 +159,7 @@ void WaveView::DrawScreenImage(gdi::DC& dc) {
         return;
     }
     const WDFrame& frame = *record->frame;
-    m_imageRenderer.SetLayout(kImageColumns, kImageRows, m_plotRect, frame.paletteGroups);
+    m_imageRenderer.SetLayout(kImageColumns, kImageRows, m_layout.PlotRect(), frame.paletteGroups);
     if (frame.palette.data != nullptr && frame.palette.size != 0) {
         m_imageRenderer.LoadPalette(frame.paletteFormat != 0, frame.palette.data, frame.palette.size);
     }
@@ -181,7 +182,7 @@ void WaveView::DrawScreenImage(gdi::DC& dc) {
 
 void WaveView::DrawZeroTick(gdi::DC& dc, const RenderChannel& trace) {
     const int32_t y = MarkerRow(trace);
-    const int32_t left = m_plotRect.left;
+    const int32_t left = m_layout.PlotRect().left;
     gdi::ScopedSelect<gdi::Pen> pen(dc, gdi::Pen(1, trace.TraceColour()));
     dc.MoveTo(left, y);
     dc.LineTo(left - 10, y);
@@ -191,7 +192,7 @@ void WaveView::DrawZeroTick(gdi::DC& dc, const RenderChannel& trace) {
 
 void WaveView::DrawLevelMarker(gdi::DC& dc, const RenderChannel& trace) {
     const int32_t y = MarkerRow(trace);
-    const int32_t left = m_plotRect.left;
+    const int32_t left = m_layout.PlotRect().left;
     const gdi::ColorRef colour = trace.TraceColour();
     {
         gdi::ScopedSelect<gdi::Pen> pen(dc, gdi::Pen(1, colour));
@@ -212,8 +213,7 @@ void WaveView::EraseMargins() {
         return;
     }
     // What the traces drew into the right, top and bottom margins goes; the left one keeps the markers.
-    tb::PageSpaceRect margins;
-    margins.Compute(m_clientRect, m_plotRect);
+    const tb::PageSpaceRect margins = m_layout.MarginRects();
     m_surface->Erase(margins.Right(), false);
     m_surface->Erase(margins.Top(), false);
     m_surface->Erase(margins.Bottom(), false);
@@ -224,7 +224,7 @@ void WaveView::DrawLegend(int32_t leftLimit, std::vector<gdi::Rect>& occupied) {
     for (int32_t i = 0; i < n; ++i) {
         const RenderChannel& trace = *m_displayed[size_t(i)];
         const std::string name = trace.Channel() != nullptr ? trace.Channel()->Name() : std::string();
-        const gdi::Rect box = LegendBoxRect(i, n, m_plotRect, m_clientRect, leftLimit);
+        const gdi::Rect box = LegendBoxRect(i, n, m_layout.PlotRect(), m_layout.ClientRect(), leftLimit);
         DrawLabelBox(box, trace.TraceColour(), name);
         int32_t nameWidth = 0;
         if (m_context != nullptr) {
@@ -260,7 +260,7 @@ void WaveView::DrawAbovePlot(gdi::DC& dc, const std::string& text, int32_t left,
     }
     dc.SetTextColor(colour);
     const gdi::Size size = dc.GetTextExtent(text);
-    dc.TextOut(left, m_plotRect.top - size.cy, text);
+    dc.TextOut(left, m_layout.PlotRect().top - size.cy, text);
 }
 
 std::vector<std::string> WaveView::XAxisLabels() const {
@@ -270,7 +270,7 @@ std::vector<std::string> WaveView::XAxisLabels() const {
     }
     const double xStep = m_reference->DivisionSize().first;
     const ValueRange xWindow = m_reference->XWindow();
-    for (size_t k = 0; k < m_verticalLines.size(); ++k) {
+    for (size_t k = 0; k < m_layout.VerticalLines().size(); ++k) {
         double scaled = 0.0;
         std::string unit;
         FormatXSplit(double(k) * xStep + xWindow.min, scaled, unit);
@@ -286,7 +286,7 @@ std::vector<std::string> WaveView::YAxisLabels() const {
     }
     const double yStep = m_reference->DivisionSize().second;
     const ValueRange yWindow = m_reference->YWindow();
-    for (size_t k = 0; k < m_horizontalLines.size(); ++k) {
+    for (size_t k = 0; k < m_layout.HorizontalLines().size(); ++k) {
         double scaled = 0.0;
         std::string unit;
         FormatYSplit(double(k) * yStep + yWindow.min, scaled, unit);
@@ -305,56 +305,54 @@ void WaveView::DrawAxisLabels(gdi::DC& dc) {
 
     // Every division line gets its tick; a label that would touch its neighbour is left out.
     const std::vector<std::string> xLabels = XAxisLabels();
-    const size_t xCount = std::min(m_verticalLines.size(), xLabels.size());
+    const size_t xCount = std::min(m_layout.VerticalLines().size(), xLabels.size());
     std::vector<gdi::Size> sizes(xCount);
     std::vector<Extent> extents(xCount);
     for (size_t k = 0; k < xCount; ++k) {
         sizes[k] = dc.GetTextExtent(xLabels[k]);
-        const int32_t left = m_verticalLines[k] - sizes[k].cx / 2;
+        const int32_t left = m_layout.VerticalLines()[k] - sizes[k].cx / 2;
         extents[k] = {left, left + sizes[k].cx};
     }
     std::vector<bool> drawn = SpacedLabels(extents, kLabelGap);
     for (size_t k = 0; k < xCount; ++k) {
-        const int32_t x = m_verticalLines[k];
-        dc.MoveTo(x, m_plotRect.bottom);
-        dc.LineTo(x, m_plotRect.bottom + 5);
+        const int32_t x = m_layout.VerticalLines()[k];
+        dc.MoveTo(x, m_layout.PlotRect().bottom);
+        dc.LineTo(x, m_layout.PlotRect().bottom + 5);
         if (drawn[k]) {
-            dc.TextOut(extents[k].begin, m_plotRect.bottom + 5, xLabels[k]);
+            dc.TextOut(extents[k].begin, m_layout.PlotRect().bottom + 5, xLabels[k]);
         }
     }
     DrawXUnit(dc);
 
     const std::vector<std::string> yLabels = YAxisLabels();
-    const size_t yCount = std::min(m_horizontalLines.size(), yLabels.size());
+    const size_t yCount = std::min(m_layout.HorizontalLines().size(), yLabels.size());
     sizes.assign(yCount, {});
     extents.assign(yCount, {});
     for (size_t k = 0; k < yCount; ++k) {
         sizes[k] = dc.GetTextExtent(yLabels[k]);
-        const int32_t top = m_horizontalLines[k] - sizes[k].cy / 2;
+        const int32_t top = m_layout.HorizontalLines()[k] - sizes[k].cy / 2;
         extents[k] = {top, top + sizes[k].cy};
     }
     drawn = SpacedLabels(extents, kLabelGap);
     for (size_t k = 0; k < yCount; ++k) {
-        const int32_t y = m_horizontalLines[k];
-        dc.MoveTo(m_plotRect.left - 5, y);
-        dc.LineTo(m_plotRect.left, y);
+        const int32_t y = m_layout.HorizontalLines()[k];
+        dc.MoveTo(m_layout.PlotRect().left - 5, y);
+        dc.LineTo(m_layout.PlotRect().left, y);
         if (drawn[k]) {
-            dc.TextOut(m_plotRect.left - 5 - sizes[k].cx, extents[k].begin, yLabels[k]);
+            dc.TextOut(m_layout.PlotRect().left - 5 - sizes[k].cx, extents[k].begin, yLabels[k]);
         }
     }
     DrawYUnit(dc);
 }
 
 void WaveView::DrawXUnit(gdi::DC& context) {
-    tb::PageSpaceRect margins;
-    margins.Compute(m_clientRect, m_plotRect);
+    const tb::PageSpaceRect margins = m_layout.MarginRects();
     gdi::Rect rect = margins.Bottom();
     context.DrawText(m_xUnit, rect, gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE);
 }
 
 void WaveView::DrawYUnit(gdi::DC& context) {
-    tb::PageSpaceRect margins;
-    margins.Compute(m_clientRect, m_plotRect);
+    const tb::PageSpaceRect margins = m_layout.MarginRects();
     const gdi::Rect left = margins.Left();
     gdi::Rect rect{2, left.top, 2 + left.Width(), left.bottom};
     context.DrawText(m_yUnit, rect, gdi::DT_LEFT | gdi::DT_VCENTER | gdi::DT_SINGLELINE);
@@ -380,7 +378,7 @@ void WaveView::DrawCursorReadout(gdi::DC& dc) {
         return;
     }
     const gdi::ColorRef previous = dc.SetTextColor(m_reference->TraceColour());
-    dc.TextOut(m_clientRect.left, m_clientRect.bottom - kReadoutRow, text);
+    dc.TextOut(m_layout.ClientRect().left, m_layout.ClientRect().bottom - kReadoutRow, text);
     dc.SetTextColor(previous);
 }
 
@@ -397,9 +395,9 @@ void WaveView::DrawSettingsLine(gdi::DC& dc) {
     // The line starts at its place above the read-out's row. What does not fit there goes on below it, in
     // the read-out's row: the whole row, or the room right of the read-out when one is drawn there, the text
     // then ending at the window's right edge. What these two rows cannot hold ends in "…".
-    const int32_t left = m_clientRect.left;
-    const int32_t right = m_clientRect.right;
-    const int32_t bottom = m_clientRect.bottom;
+    const int32_t left = m_layout.ClientRect().left;
+    const int32_t right = m_layout.ClientRect().right;
+    const int32_t bottom = m_layout.ClientRect().bottom;
     const std::string readout = CursorReadoutLine();
     const int32_t nextLeft = readout.empty() ? left : left + dc.GetTextExtent(readout).cx + kTextGap;
     const std::vector<int32_t> widths{std::max(0, right - left), std::max(0, right - nextLeft)};
@@ -421,8 +419,8 @@ void WaveView::DrawStatusText(gdi::DC& dc, const std::vector<gdi::Rect>& occupie
     }
     dc.SetTextColor(kRed);
     // At the client's top-left corner, unless a caption or the legend is there: then below them.
-    const gdi::Point at =
-        PlaceClear(dc.GetTextExtent(m_statusText), m_clientRect.TopLeft(),
-                   {m_plotRect.left + kStatusInset, m_plotRect.top + kStatusInset}, occupied);
+    const gdi::Point at = PlaceClear(
+        dc.GetTextExtent(m_statusText), m_layout.ClientRect().TopLeft(),
+        {m_layout.PlotRect().left + kStatusInset, m_layout.PlotRect().top + kStatusInset}, occupied);
     dc.TextOut(at.x, at.y, m_statusText);
 }
