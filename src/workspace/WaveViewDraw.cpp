@@ -5,6 +5,7 @@
 #include "platform/StringPrintf.h"
 #include "render/PageSpaceRect.h"
 #include "render/WndDrawMemoryDC.h"
+#include "workspace/AxisLabels.h"
 #include "workspace/WaveView.h"
 
 #include <algorithm>
@@ -40,8 +41,6 @@ int32_t MarkerRow(const RenderChannel& trace) {
     return std::clamp(trace.ZeroLevelPixel(), -kMarkerRowLimit, kMarkerRowLimit);
 }
 
-// Pixels kept free between two axis labels.
-constexpr int32_t kLabelGap = 4;
 // Pixels kept free between two texts placed side by side on one row.
 constexpr int32_t kTextGap = 12;
 // The rows of the bottom margin, from the client's bottom: the settings line and the cursor read-out, where
@@ -264,35 +263,31 @@ void WaveView::DrawAbovePlot(gdi::DC& dc, const std::string& text, int32_t left,
 }
 
 std::vector<std::string> WaveView::XAxisLabels() const {
-    std::vector<std::string> labels;
     if (m_reference == nullptr) {
-        return labels;
+        return {};
     }
-    const double xStep = m_reference->DivisionSize().first;
-    const ValueRange xWindow = m_reference->XWindow();
-    for (size_t k = 0; k < m_layout.VerticalLines().size(); ++k) {
-        double scaled = 0.0;
-        std::string unit;
-        FormatXSplit(double(k) * xStep + xWindow.min, scaled, unit);
-        labels.push_back(StringPrintf("%0.2f%s", scaled, UnitPrefix(unit, m_xUnit).c_str()));
-    }
-    return labels;
+    const AxisSpan span{m_reference->XWindow().min, m_reference->DivisionSize().first,
+                        m_layout.VerticalLines().size()};
+    return XAxisLabelTexts(span, [this](double value) {
+        ScaledValue label;
+        FormatXSplit(value, label.value, label.unit);
+        label.unit = UnitPrefix(label.unit, m_xUnit);
+        return label;
+    });
 }
 
 std::vector<std::string> WaveView::YAxisLabels() const {
-    std::vector<std::string> labels;
     if (m_reference == nullptr) {
-        return labels;
+        return {};
     }
-    const double yStep = m_reference->DivisionSize().second;
-    const ValueRange yWindow = m_reference->YWindow();
-    for (size_t k = 0; k < m_layout.HorizontalLines().size(); ++k) {
-        double scaled = 0.0;
-        std::string unit;
-        FormatYSplit(double(k) * yStep + yWindow.min, scaled, unit);
-        labels.push_back(StringPrintf("%g%s", scaled, UnitPrefix(unit, m_yUnit).c_str()));
-    }
-    return labels;
+    const AxisSpan span{m_reference->YWindow().min, m_reference->DivisionSize().second,
+                        m_layout.HorizontalLines().size()};
+    return YAxisLabelTexts(span, [this](double value) {
+        ScaledValue label;
+        FormatYSplit(value, label.value, label.unit);
+        label.unit = UnitPrefix(label.unit, m_yUnit);
+        return label;
+    });
 }
 
 void WaveView::DrawAxisLabels(gdi::DC& dc) {
@@ -302,44 +297,41 @@ void WaveView::DrawAxisLabels(gdi::DC& dc) {
     gdi::ScopedSelect<gdi::Font> font(dc, LabelFont());
     gdi::ScopedSelect<gdi::Pen> pen(dc, gdi::Pen(1, kYellow));
     dc.SetTextColor(kWhite);
+    const gdi::Rect& plot = m_layout.PlotRect();
+    const auto measure = [&dc](const std::vector<std::string>& texts) {
+        std::vector<gdi::Size> sizes;
+        sizes.reserve(texts.size());
+        for (const std::string& text : texts) {
+            sizes.push_back(dc.GetTextExtent(text));
+        }
+        return sizes;
+    };
 
     // Every division line gets its tick; a label that would touch its neighbour is left out.
+    const std::vector<int32_t>& verticalLines = m_layout.VerticalLines();
     const std::vector<std::string> xLabels = XAxisLabels();
-    const size_t xCount = std::min(m_layout.VerticalLines().size(), xLabels.size());
-    std::vector<gdi::Size> sizes(xCount);
-    std::vector<Extent> extents(xCount);
-    for (size_t k = 0; k < xCount; ++k) {
-        sizes[k] = dc.GetTextExtent(xLabels[k]);
-        const int32_t left = m_layout.VerticalLines()[k] - sizes[k].cx / 2;
-        extents[k] = {left, left + sizes[k].cx};
-    }
-    std::vector<bool> drawn = SpacedLabels(extents, kLabelGap);
-    for (size_t k = 0; k < xCount; ++k) {
-        const int32_t x = m_layout.VerticalLines()[k];
-        dc.MoveTo(x, m_layout.PlotRect().bottom);
-        dc.LineTo(x, m_layout.PlotRect().bottom + 5);
-        if (drawn[k]) {
-            dc.TextOut(extents[k].begin, m_layout.PlotRect().bottom + 5, xLabels[k]);
+    const std::vector<AxisLabelPlace> xPlaces =
+        PlaceXAxisLabels(verticalLines, measure(xLabels), plot.bottom);
+    for (size_t k = 0; k < xPlaces.size(); ++k) {
+        const int32_t x = verticalLines[k];
+        dc.MoveTo(x, plot.bottom);
+        dc.LineTo(x, plot.bottom + kAxisTickLength);
+        if (xPlaces[k].drawn) {
+            dc.TextOut(xPlaces[k].at.x, xPlaces[k].at.y, xLabels[k]);
         }
     }
     DrawXUnit(dc);
 
+    const std::vector<int32_t>& horizontalLines = m_layout.HorizontalLines();
     const std::vector<std::string> yLabels = YAxisLabels();
-    const size_t yCount = std::min(m_layout.HorizontalLines().size(), yLabels.size());
-    sizes.assign(yCount, {});
-    extents.assign(yCount, {});
-    for (size_t k = 0; k < yCount; ++k) {
-        sizes[k] = dc.GetTextExtent(yLabels[k]);
-        const int32_t top = m_layout.HorizontalLines()[k] - sizes[k].cy / 2;
-        extents[k] = {top, top + sizes[k].cy};
-    }
-    drawn = SpacedLabels(extents, kLabelGap);
-    for (size_t k = 0; k < yCount; ++k) {
-        const int32_t y = m_layout.HorizontalLines()[k];
-        dc.MoveTo(m_layout.PlotRect().left - 5, y);
-        dc.LineTo(m_layout.PlotRect().left, y);
-        if (drawn[k]) {
-            dc.TextOut(m_layout.PlotRect().left - 5 - sizes[k].cx, extents[k].begin, yLabels[k]);
+    const std::vector<AxisLabelPlace> yPlaces =
+        PlaceYAxisLabels(horizontalLines, measure(yLabels), plot.left);
+    for (size_t k = 0; k < yPlaces.size(); ++k) {
+        const int32_t y = horizontalLines[k];
+        dc.MoveTo(plot.left - kAxisTickLength, y);
+        dc.LineTo(plot.left, y);
+        if (yPlaces[k].drawn) {
+            dc.TextOut(yPlaces[k].at.x, yPlaces[k].at.y, yLabels[k]);
         }
     }
     DrawYUnit(dc);
