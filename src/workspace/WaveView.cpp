@@ -63,12 +63,7 @@ WaveView::WaveView()
                       {gdi::Rgb(153, 50, 204), false}},
       m_font("Arial", kFontHeight) {}
 
-WaveView::~WaveView() {
-    // A replay still running must not tick into a destroyed view.
-    if (m_playing && m_window != nullptr) {
-        m_window->KillTimer(kReplayTimerId);
-    }
-}
+WaveView::~WaveView() = default;
 
 // ---------------------------------------------------------------------------------------------------------
 // Layout
@@ -77,6 +72,7 @@ void WaveView::BindContext(WndDrawMemoryDC* surface) {
     m_surface = surface;
     m_context = surface->GetContext();
     m_window = surface->Window();
+    m_clock.SetWindow(m_window);
     if (m_context != nullptr) {
         m_context->SetBkMode(gdi::TRANSPARENT);
         m_context->SelectObject(m_font);
@@ -209,7 +205,7 @@ void WaveView::SetData(const WDDocument* document, int32_t mode) {
     m_frames.clear();
     m_keptRecords.clear();
     m_currentFrame = 0;
-    m_frameIndex = 0;
+    m_clock.Rewind();
     m_document = document;
     m_mode = mode;
     SetCursorsVisible(mode == kModeNormal);
@@ -308,7 +304,7 @@ void WaveView::ShowChannels(int32_t channel, bool redraw) {
         m_reference = FirstWithScale(m_displayed);
     } else {
         // One channel alone is shown at its true scale; while a replay plays the traces stay as they are.
-        if (!(m_mode == kModeReplay && m_playing) &&
+        if (!(m_mode == kModeReplay && m_clock.IsPlaying()) &&
             (m_selectedChannel == -1 || m_selectedChannel != channel)) {
             Rebuild(false);
         }
@@ -322,7 +318,7 @@ void WaveView::ShowChannels(int32_t channel, bool redraw) {
             }
         }
     }
-    if (!m_playing) {
+    if (!m_clock.IsPlaying()) {
         SetCursorsVisible(m_mode == kModeNormal && m_displayed.size() == 1);
     }
     m_selectedChannel = channel;
@@ -661,54 +657,39 @@ void WaveView::PaintTo(gdi::DC* context) {
 // Replay
 
 void WaveView::Play(uint32_t periodMs) {
-    if (!HasFrames() || m_playing || m_window == nullptr) {
+    if (!HasFrames() || m_clock.IsPlaying() || m_window == nullptr) {
         return;
     }
     SetCursorsVisible(false);
-    if (m_window->SetTimer(kReplayTimerId, periodMs) == 0) {
-        return;
-    }
-    m_playing = true;
+    m_clock.Start(periodMs);
 }
 
 void WaveView::OnTimer(uintptr_t id) {
-    // A tick that arrives after the timer was killed (or in a view that does not play) steps nothing.
-    if (id != kReplayTimerId || !m_playing) {
+    const uint32_t count = FrameCount();
+    if (!m_clock.Tick(id, count)) {
         return;
     }
-    const uint32_t count = FrameCount();
-    ++m_frameIndex;
-    if (m_frameIndex >= count) {
-        m_frameIndex = 0; // wraps round and never stops by itself
-    }
-    ShowFrame(m_frameIndex);
+    ShowFrame(m_clock.FrameIndex());
     if (m_frameCallback) {
-        m_frameCallback(RECTimerEventArgs(count, m_frameIndex, true));
+        m_frameCallback(RECTimerEventArgs(count, m_clock.FrameIndex(), true));
     }
 }
 
 void WaveView::Pause() {
-    if (!m_playing) {
+    if (!m_clock.IsPlaying()) {
         return;
     }
     SetCursorsVisible(true);
-    if (m_window != nullptr) {
-        m_window->KillTimer(kReplayTimerId);
-    }
-    m_playing = false;
+    m_clock.Pause();
     ShowChannels(m_selectedChannel, true);
 }
 
 void WaveView::Stop() {
-    if (!m_playing) {
+    if (!m_clock.IsPlaying()) {
         return;
     }
-    if (m_window != nullptr) {
-        m_window->KillTimer(kReplayTimerId);
-    }
-    m_playing = false;
+    m_clock.Stop();
     SetCursorsVisible(true);
-    m_frameIndex = 0;
     SetCurrentRecord(0);
     ResolveFilterSources();
     if (m_frameCallback) {
@@ -727,13 +708,9 @@ void WaveView::Stop() {
 }
 
 void WaveView::GoToFrame(uint32_t index) {
-    const uint32_t count = FrameCount();
-    if (m_playing && count == 0) {
-        return;
+    if (m_clock.GoTo(index, FrameCount())) {
+        ShowFrame(m_clock.FrameIndex());
     }
-    // An index past the end shows the last frame (with no frames it names none).
-    m_frameIndex = index >= count ? count - 1 : index;
-    ShowFrame(m_frameIndex);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "workspace/EventArgs.h"
 #include "workspace/IWindowMessage.h"
 #include "workspace/PlotLayout.h"
+#include "workspace/ReplayClock.h"
 #include "workspace/ViewText.h"
 #include "workspace/WaveSelect.h"
 
@@ -56,7 +57,7 @@ public:
     // The document carries screen images instead of samples.
     static constexpr int32_t kKindScreenImage = 2;
     // The replay's window timer.
-    static constexpr uintptr_t kReplayTimerId = 1000;
+    static constexpr uintptr_t kReplayTimerId = ReplayClock::kTimerId;
     static constexpr uint32_t kReplayPeriodMs = 50;
     // The view font: "Arial", 15 pixels cell height.
     static constexpr int32_t kFontHeight = 15;
@@ -137,8 +138,8 @@ public:
     void SetFrameCallback(FrameCallback callback) { m_frameCallback = std::move(callback); }
     // The number of frame records (the replay's frame count).
     uint32_t FrameCount() const;
-    bool IsPlaying() const { return m_playing; }
-    uint32_t CurrentFrameIndex() const { return m_frameIndex; }
+    bool IsPlaying() const { return m_clock.IsPlaying(); }
+    uint32_t CurrentFrameIndex() const { return m_clock.FrameIndex(); }
 
     // Getters.
     int32_t GetMouseMode() const { return m_pointerMode->mouseMode; }
@@ -264,9 +265,7 @@ private:
     bool m_useScaleRatio = true;    // how the traces of the current Rebuild are scaled
     std::set<size_t> m_keptRecords; // frame records that keep their traces while not on screen (zoomed)
     RenderChannel* m_reference = nullptr;
-    uint32_t m_frameIndex = 0; // the replay's current frame, from 0
-    bool m_loop = true;
-    bool m_playing = false;
+    ReplayClock m_clock;
     int32_t m_selectedChannel = -1;
     std::vector<RenderChannel*> m_displayed;
     std::vector<RenderChannel*> m_measureSelection;

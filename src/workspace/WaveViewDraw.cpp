@@ -70,7 +70,7 @@ void WaveView::Redraw() {
     // on that line. The legend keeps to their right, and the status text clear of both.
     std::vector<std::string> above;
     if (m_mode == kModeReplay) {
-        above.push_back(StringPrintf("%u/%u", m_frameIndex + 1u, FrameCount()));
+        above.push_back(StringPrintf("%u/%u", m_clock.FrameIndex() + 1u, FrameCount()));
     }
     above.push_back(m_caption);
     if (m_showFiltered) {
