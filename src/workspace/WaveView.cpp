@@ -49,10 +49,6 @@ RenderChannel* FirstWithScale(const std::vector<RenderChannel*>& traces) {
     return nullptr;
 }
 
-gdi::Rect NormalisedRect(gdi::Point a, gdi::Point b) {
-    return gdi::Rect{a.x, a.y, b.x, b.y}.Normalized();
-}
-
 } // namespace
 
 WaveView::WaveView()
@@ -484,6 +480,16 @@ void WaveView::SetMouseMode(int32_t mode) {
     m_pointerMode->mouseMode = mode;
 }
 
+ZoomDrag::BandAxes WaveView::BandAxes() const {
+    ZoomDrag::BandAxes axes;
+    if (m_pointerMode->zoomAxis == kZoomX) {
+        axes.y = false;
+    } else if (m_pointerMode->zoomAxis == kZoomY) {
+        axes.x = false;
+    }
+    return axes;
+}
+
 void WaveView::OnLButtonDown(uint32_t flags, gdi::Point& point) {
     if (m_window != nullptr) {
         m_window->SetCapture();
@@ -495,17 +501,8 @@ void WaveView::OnLButtonDown(uint32_t flags, gdi::Point& point) {
         m_select.OnLButtonDown(flags, point);
         return;
     }
-    if (m_pointerMode->mouseMode == kZoomMode && m_layout.PlotRect().Contains(point)) {
-        gdi::Point start = point;
-        if (m_pointerMode->zoomAxis == kZoomX) {
-            start.y = m_layout.PlotRect().top;
-        } else if (m_pointerMode->zoomAxis == kZoomY) {
-            start.x = m_layout.PlotRect().left;
-        }
-        m_selecting = true;
-        m_selectStart = start;
-        m_selectEnd = start;
-        m_selectRect = {};
+    if (m_pointerMode->mouseMode == kZoomMode) {
+        m_zoomDrag.Begin(point, m_layout.PlotRect(), BandAxes());
     }
 }
 
@@ -522,24 +519,18 @@ void WaveView::OnMouseMove(uint32_t flags, gdi::Point& point) {
         Present();
         return;
     }
-    if (m_pointerMode->mouseMode == kZoomMode && m_selecting) {
+    if (m_pointerMode->mouseMode == kZoomMode && m_zoomDrag.IsDragging()) {
         EraseClient();
         Redraw();
-        if (m_pointerMode->zoomAxis == kZoomX) {
-            point.y = m_layout.PlotRect().bottom;
-        } else if (m_pointerMode->zoomAxis == kZoomY) {
-            point.x = m_layout.PlotRect().right;
-        }
-        const gdi::Rect band = NormalisedRect(m_selectStart, point);
+        point = ZoomDrag::EndPoint(point, m_layout.PlotRect(), BandAxes());
+        const gdi::Rect band = m_zoomDrag.Drag(point, m_layout.PlotRect(), BandAxes());
         if (m_context != nullptr) {
             m_context->Draw3dRect(band, kYellow, kYellow);
         }
         if (m_reference != nullptr) {
-            m_startProbe = m_reference->ProbePoint(m_selectStart);
+            m_zoomDrag.SetStartValue(m_reference->ProbePoint(m_zoomDrag.Start()));
         }
         Present();
-        m_selectEnd = point;
-        m_selectRect = band;
     }
 }
 
@@ -550,17 +541,12 @@ void WaveView::OnLButtonUp(uint32_t flags, gdi::Point& point) {
             m_select.OnLButtonUp(flags, point);
             Redraw();
             Present();
-        } else if (m_pointerMode->mouseMode == kZoomMode && m_selecting && !m_selectRect.IsEmpty()) {
+        } else if (m_pointerMode->mouseMode == kZoomMode && m_zoomDrag.HasBand()) {
             EraseClient();
-            gdi::Point end = m_layout.ClampToPlot(point);
-            if (m_pointerMode->zoomAxis == kZoomX) {
-                end.y = m_layout.PlotRect().bottom;
-            } else if (m_pointerMode->zoomAxis == kZoomY) {
-                end.x = m_layout.PlotRect().right;
-            }
+            const gdi::Point end =
+                ZoomDrag::EndPoint(m_layout.ClampToPlot(point), m_layout.PlotRect(), BandAxes());
             if (m_reference != nullptr) {
-                m_endProbe = m_reference->ProbePoint(end);
-                ZoomTraces(m_startProbe, m_endProbe);
+                ZoomTraces(m_zoomDrag.StartValue(), m_reference->ProbePoint(end));
             }
             Redraw();
             Present();
@@ -568,7 +554,7 @@ void WaveView::OnLButtonUp(uint32_t flags, gdi::Point& point) {
     }
     // The rubber band ends with the button whatever the mode is now: a key may have switched to measure
     // mode during the drag.
-    m_selecting = false;
+    m_zoomDrag.End();
     if (m_window != nullptr) {
         m_window->ReleaseCapture();
     }

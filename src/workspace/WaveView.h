@@ -12,6 +12,7 @@
 #include "workspace/ReplayClock.h"
 #include "workspace/ViewText.h"
 #include "workspace/WaveSelect.h"
+#include "workspace/ZoomDrag.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -223,6 +224,8 @@ private:
     void ResetCursors();
     void RestoreZoom();
     void ZoomTraces(const ValueProbe& start, const ValueProbe& end);
+    // The axes a zoom band follows the mouse along in the current zoom axis.
+    ZoomDrag::BandAxes BandAxes() const;
     void EraseClient();
     void Present();
     // Forgets every pointer into the frame records (they are about to be rebuilt).
@@ -273,12 +276,7 @@ private:
     std::map<int32_t, FilterSource> m_filterSources;
     PointerMode m_ownPointerMode;
     PointerMode* m_pointerMode = &m_ownPointerMode; // the own record or the workspace's
-    bool m_selecting = false;
-    gdi::Point m_selectStart;
-    gdi::Point m_selectEnd;
-    gdi::Rect m_selectRect;
-    ValueProbe m_startProbe;
-    ValueProbe m_endProbe;
+    ZoomDrag m_zoomDrag;
     WaveSelect m_select;
     std::vector<FilterColour> m_filterPalette;
     bool m_showFiltered = true;
