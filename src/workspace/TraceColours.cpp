@@ -15,6 +15,13 @@ constexpr gdi::ColorRef kChannelColours[] = {
 
 constexpr gdi::ColorRef kOtherChannelColour = gdi::Rgb(144, 238, 144);
 
+constexpr gdi::ColorRef kFilterColours[] = {
+    gdi::Rgb(233, 150, 122), gdi::Rgb(0, 100, 0),    gdi::Rgb(0, 0, 139),
+    gdi::Rgb(184, 134, 11),  gdi::Rgb(153, 50, 204),
+};
+// The colour of a filtered trace once all five palette colours are taken.
+constexpr gdi::ColorRef kSpareFilterColour = gdi::Rgb(255, 255, 240);
+
 } // namespace
 
 gdi::ColorRef ChannelTraceColour(int32_t channelIndex) {
@@ -22,4 +29,11 @@ gdi::ColorRef ChannelTraceColour(int32_t channelIndex) {
         return kOtherChannelColour;
     }
     return kChannelColours[channelIndex];
+}
+
+gdi::ColorRef FilterTracePalette::Take() {
+    if (m_taken >= std::size(kFilterColours)) {
+        return kSpareFilterColour;
+    }
+    return kFilterColours[m_taken++];
 }

@@ -17,8 +17,6 @@ constexpr int kZoomLimitMessage = 8;
 
 constexpr gdi::ColorRef kYellow = gdi::Rgb(255, 255, 0);
 constexpr gdi::ColorRef kGridGrey = gdi::Rgb(100, 100, 100);
-// The colour of a filtered trace once all five palette colours are taken.
-constexpr gdi::ColorRef kSpareFilterColour = gdi::Rgb(255, 255, 240);
 
 // The graticule's minor steps per division, both ways.
 constexpr int32_t kSubdivisions = 5;
@@ -51,13 +49,7 @@ RenderChannel* FirstWithScale(const std::vector<RenderChannel*>& traces) {
 
 } // namespace
 
-WaveView::WaveView()
-    : m_filterPalette{{gdi::Rgb(233, 150, 122), false},
-                      {gdi::Rgb(0, 100, 0), false},
-                      {gdi::Rgb(0, 0, 139), false},
-                      {gdi::Rgb(184, 134, 11), false},
-                      {gdi::Rgb(153, 50, 204), false}},
-      m_font("Arial", kFontHeight) {}
+WaveView::WaveView() : m_font("Arial", kFontHeight) {}
 
 WaveView::~WaveView() = default;
 
@@ -425,15 +417,7 @@ void WaveView::AddFilteredTrace(const WDChannel* channel, int32_t sourceIndex) {
     RenderChannel trace;
     trace.Bind(channel, kModeNormal, 1.0f, 0);
     trace.AttachPlot(m_layout.Rows(), m_layout.Columns(), m_layout.PlotRect(), m_surface);
-    gdi::ColorRef colour = kSpareFilterColour;
-    for (FilterColour& entry : m_filterPalette) {
-        if (!entry.used) {
-            entry.used = true;
-            colour = entry.colour;
-            break;
-        }
-    }
-    SetTraceColour(trace, colour);
+    SetTraceColour(trace, m_filterPalette.Take());
     m_filtered.emplace(sourceIndex, std::move(trace));
     FilterSource source;
     source.filteredIndex = channel->Index();
@@ -459,9 +443,7 @@ void WaveView::ClearFilteredTraces() {
     }
     m_filtered.clear();
     m_filterSources.clear();
-    for (FilterColour& entry : m_filterPalette) {
-        entry.used = false;
-    }
+    m_filterPalette.Clear();
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "workspace/IWindowMessage.h"
 #include "workspace/PlotLayout.h"
 #include "workspace/ReplayClock.h"
+#include "workspace/TraceColours.h"
 #include "workspace/ViewText.h"
 #include "workspace/WaveSelect.h"
 #include "workspace/ZoomDrag.h"
@@ -200,11 +201,6 @@ protected:
     bool HasFrames() const;
 
 private:
-    struct FilterColour {
-        gdi::ColorRef colour;
-        bool used;
-    };
-
     // Binds the context of the surface: transparent text, the view font.
     void BindContext(WndDrawMemoryDC* surface);
     // The client rectangle from the surface and the plot rectangle inside the margins.
@@ -278,7 +274,7 @@ private:
     PointerMode* m_pointerMode = &m_ownPointerMode; // the own record or the workspace's
     ZoomDrag m_zoomDrag;
     WaveSelect m_select;
-    std::vector<FilterColour> m_filterPalette;
+    FilterTracePalette m_filterPalette;
     bool m_showFiltered = true;
     bool m_keepOriginals = true;
     std::string m_yUnit = "V";

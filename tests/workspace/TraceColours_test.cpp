@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <iterator>
+
 namespace {
 
 TEST(TraceColours, SixColoursThenLightGreenForEveryOtherChannel) {
@@ -28,6 +31,25 @@ TEST(TraceColours, SixColoursThenLightGreenForEveryOtherChannel) {
     for (const auto& c : cases) {
         EXPECT_EQ(ChannelTraceColour(c.index), c.colour) << c.index;
     }
+}
+
+TEST(TraceColours, FilteredCopiesTakeFiveColoursInTurnThenIvoryUntilCleared) {
+    const gdi::ColorRef expected[] = {
+        gdi::Rgb(233, 150, 122), // dark salmon
+        gdi::Rgb(0, 100, 0),     // dark green
+        gdi::Rgb(0, 0, 139),     // dark blue
+        gdi::Rgb(184, 134, 11),  // dark goldenrod
+        gdi::Rgb(153, 50, 204),  // dark orchid
+        gdi::Rgb(255, 255, 240), // ivory, for the sixth copy
+        gdi::Rgb(255, 255, 240), // and every one after it
+    };
+    FilterTracePalette palette;
+    for (size_t k = 0; k < std::size(expected); ++k) {
+        EXPECT_EQ(palette.Take(), expected[k]) << k;
+    }
+    palette.Clear();
+    EXPECT_EQ(palette.Take(), expected[0]);
+    EXPECT_EQ(palette.Take(), expected[1]);
 }
 
 } // namespace
