@@ -1,5 +1,7 @@
 #include "workspace/TraceColours.h"
 
+#include "render/RenderChannel.h"
+
 #include <iterator>
 
 namespace {
@@ -29,6 +31,10 @@ gdi::ColorRef ChannelTraceColour(int32_t channelIndex) {
         return kOtherChannelColour;
     }
     return kChannelColours[channelIndex];
+}
+
+void SetTraceColour(RenderChannel& trace, gdi::ColorRef colour) {
+    trace.SetTraceStyle(tb::kTraceLines, gdi::RedOf(colour), gdi::GreenOf(colour), gdi::BlueOf(colour));
 }
 
 gdi::ColorRef FilterTracePalette::Take() {

@@ -23,10 +23,6 @@ constexpr int32_t kSubdivisions = 5;
 // Style bits of the graticule once the view is laid out: dots, centre cross and frame.
 constexpr int32_t kGridFullStyle = 7;
 
-void SetTraceColour(RenderChannel& trace, gdi::ColorRef colour) {
-    trace.SetTraceStyle(tb::kTraceLines, gdi::RedOf(colour), gdi::GreenOf(colour), gdi::BlueOf(colour));
-}
-
 // The y range of a trace's whole record (none for a trace without values).
 std::optional<ValueRange> FullYRange(const RenderChannel& trace) {
     const auto ranges = trace.InitialRanges();
@@ -120,9 +116,7 @@ void WaveView::Resize(WndDrawMemoryDC* surface, int32_t width, int32_t height) {
             trace.AttachPlot(m_layout.Rows(), m_layout.Columns(), m_layout.PlotRect(), m_surface);
         }
     }
-    for (auto& entry : m_filtered) {
-        entry.second.AttachPlot(m_layout.Rows(), m_layout.Columns(), m_layout.PlotRect(), m_surface);
-    }
+    m_filtered.AttachPlot(m_layout, m_surface);
 }
 
 void WaveView::SetDivisions(int32_t columns, int32_t rows) {
@@ -166,25 +160,12 @@ void WaveView::DropTracePointers() {
     m_measureSelection.clear();
     m_reference = nullptr;
     m_select.Detach();
-    for (auto& entry : m_filterSources) {
-        entry.second.source = nullptr;
-    }
+    m_filtered.ForgetSources();
 }
 
 void WaveView::ResolveFilterSources() {
     const FrameTraces* record = CurrentFrameRecord();
-    for (auto& entry : m_filterSources) {
-        entry.second.source = nullptr;
-        if (record == nullptr) {
-            continue;
-        }
-        for (const RenderChannel& trace : record->traces) {
-            if (trace.ChannelIndex() == entry.second.sourceIndex) {
-                entry.second.source = &trace;
-                break;
-            }
-        }
-    }
+    m_filtered.ResolveSources(record != nullptr ? record->traces : std::vector<RenderChannel>());
 }
 
 void WaveView::SetData(const WDDocument* document, int32_t mode) {
@@ -330,31 +311,11 @@ void WaveView::ShowChannels(int32_t channel, bool redraw) {
 }
 
 void WaveView::AddFilteredTracesToDisplay() {
-    // Each filtered trace shares the vertical range of its source (and of the sources before it).
-    ValueRange running;
-    std::vector<RenderChannel*> collected;
-    for (RenderChannel* trace : m_displayed) {
-        const auto it = m_filtered.find(trace->ChannelIndex());
-        if (it == m_filtered.end()) {
-            continue;
-        }
-        if (const auto range = FullYRange(*trace)) {
-            running.min = std::min(running.min, range->min);
-            running.max = std::max(running.max, range->max);
-        }
-        // The copy is drawn at its source's scale (the source's ratio when all channels share one axis),
-        // so that a pass band looks passed beside the source.
-        RenderChannel& filtered = it->second;
-        if (filtered.ScaleFactor() != trace->ScaleFactor()) {
-            filtered.Bind(filtered.Channel(), kModeNormal, trace->ScaleFactor(), 0);
-        }
-        filtered.ResetToFull(running);
-        collected.push_back(&filtered);
-    }
+    std::vector<RenderChannel*> copies = m_filtered.CopiesFor(m_displayed);
     if (m_keepOriginals) {
-        m_displayed.insert(m_displayed.end(), collected.begin(), collected.end());
+        m_displayed.insert(m_displayed.end(), copies.begin(), copies.end());
     } else {
-        m_displayed = std::move(collected);
+        m_displayed = std::move(copies);
     }
 }
 
@@ -375,7 +336,7 @@ void WaveView::ApplyCommonYRange() {
         }
         // A filtered trace keeps its sources' scale (set when it was added), so a damped signal still
         // looks damped when it is shown alone.
-        if (IsFilteredTrace(trace)) {
+        if (m_filtered.Contains(trace)) {
             const ValueRange window = trace->YWindow();
             common.min = std::min({common.min, window.min, window.max});
             common.max = std::max({common.max, window.min, window.max});
@@ -386,15 +347,6 @@ void WaveView::ApplyCommonYRange() {
             trace->ResetToFull(common);
         }
     }
-}
-
-bool WaveView::IsFilteredTrace(const RenderChannel* trace) const {
-    for (const auto& entry : m_filtered) {
-        if (&entry.second == trace) {
-            return true;
-        }
-    }
-    return false;
 }
 
 void WaveView::ShowFrame(size_t index) {
@@ -414,36 +366,19 @@ void WaveView::AddFilteredTrace(const WDChannel* channel, int32_t sourceIndex) {
     if (channel == nullptr) {
         return;
     }
-    RenderChannel trace;
-    trace.Bind(channel, kModeNormal, 1.0f, 0);
-    trace.AttachPlot(m_layout.Rows(), m_layout.Columns(), m_layout.PlotRect(), m_surface);
-    SetTraceColour(trace, m_filterPalette.Take());
-    m_filtered.emplace(sourceIndex, std::move(trace));
-    FilterSource source;
-    source.filteredIndex = channel->Index();
-    source.sourceIndex = sourceIndex;
-    m_filterSources[channel->Index()] = source;
+    m_filtered.Add(channel, sourceIndex, m_layout, m_surface);
     ResolveFilterSources();
 }
 
 void WaveView::ClearFilteredTraces() {
     // Displayed traces may point at the filtered ones: they go from the display with them.
-    const auto isFiltered = [this](const RenderChannel* trace) {
-        for (const auto& entry : m_filtered) {
-            if (&entry.second == trace) {
-                return true;
-            }
-        }
-        return false;
-    };
+    const auto isFiltered = [this](const RenderChannel* trace) { return m_filtered.Contains(trace); };
     m_displayed.erase(std::remove_if(m_displayed.begin(), m_displayed.end(), isFiltered), m_displayed.end());
     if (m_reference != nullptr && isFiltered(m_reference)) {
         m_reference = FirstWithScale(m_displayed);
         m_select.Detach();
     }
-    m_filtered.clear();
-    m_filterSources.clear();
-    m_filterPalette.Clear();
+    m_filtered.Clear();
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -7,10 +7,10 @@
 #include "render/RenderChannel.h"
 #include "render/ValueProbe.h"
 #include "workspace/EventArgs.h"
+#include "workspace/FilteredCopies.h"
 #include "workspace/IWindowMessage.h"
 #include "workspace/PlotLayout.h"
 #include "workspace/ReplayClock.h"
-#include "workspace/TraceColours.h"
 #include "workspace/ViewText.h"
 #include "workspace/WaveSelect.h"
 #include "workspace/ZoomDrag.h"
@@ -156,16 +156,11 @@ public:
     int32_t Mode() const { return m_mode; }
     int32_t Kind() const { return m_kind; }
     int32_t SelectedChannel() const { return m_selectedChannel; }
-    const std::map<int32_t, RenderChannel>& FilteredTraces() const { return m_filtered; }
-    // Where a filtered channel came from: its own index, its source channel's index and the source's
-    // trace in the current frame record (null when that frame has no such channel).
-    struct FilterSource {
-        int32_t filteredIndex = 0;
-        int32_t sourceIndex = 0;
-        const RenderChannel* source = nullptr;
-    };
+    // The filtered copies by source channel index.
+    const std::map<int32_t, RenderChannel>& FilteredTraces() const { return m_filtered.Traces(); }
+    using FilterSource = ::FilterSource;
     // By filtered channel index.
-    const std::map<int32_t, FilterSource>& FilterSources() const { return m_filterSources; }
+    const std::map<int32_t, FilterSource>& FilterSources() const { return m_filtered.Sources(); }
     const WaveSelect& Cursors() const { return m_select; }
     const std::string& StatusText() const { return m_statusText; }
     const std::string& Caption() const { return m_caption; }
@@ -216,7 +211,6 @@ private:
     void SetCurrentRecord(size_t index);
     void AddFilteredTracesToDisplay();
     void ApplyCommonYRange();
-    bool IsFilteredTrace(const RenderChannel* trace) const;
     void ResetCursors();
     void RestoreZoom();
     void ZoomTraces(const ValueProbe& start, const ValueProbe& end);
@@ -268,13 +262,11 @@ private:
     int32_t m_selectedChannel = -1;
     std::vector<RenderChannel*> m_displayed;
     std::vector<RenderChannel*> m_measureSelection;
-    std::map<int32_t, RenderChannel> m_filtered; // by source channel index
-    std::map<int32_t, FilterSource> m_filterSources;
+    FilteredCopies m_filtered;
     PointerMode m_ownPointerMode;
     PointerMode* m_pointerMode = &m_ownPointerMode; // the own record or the workspace's
     ZoomDrag m_zoomDrag;
     WaveSelect m_select;
-    FilterTracePalette m_filterPalette;
     bool m_showFiltered = true;
     bool m_keepOriginals = true;
     std::string m_yUnit = "V";
