@@ -1,15 +1,10 @@
 #include "workspace/WaveView.h"
 
 #include "model/WDDocument.h"
-#include "platform/StringPrintf.h"
 #include "platform/StringTable.h"
 #include "platform/WindowHost.h"
 #include "render/WndDrawMemoryDC.h"
 #include "workspace/TraceColours.h"
-
-#include <algorithm>
-#include <cmath>
-#include <optional>
 
 namespace {
 
@@ -23,29 +18,12 @@ constexpr int32_t kSubdivisions = 5;
 // Style bits of the graticule once the view is laid out: dots, centre cross and frame.
 constexpr int32_t kGridFullStyle = 7;
 
-// The y range of a trace's whole record (none for a trace without values).
-std::optional<ValueRange> FullYRange(const RenderChannel& trace) {
-    const auto ranges = trace.InitialRanges();
-    if (!ranges) {
-        return std::nullopt;
-    }
-    return ranges->second;
-}
-
-// The first trace with a window of its own: it gives the axes and the cursors their scale. A channel without
-// samples or without a time per sample comes first in some files; it has nothing to read.
-RenderChannel* FirstWithScale(const std::vector<RenderChannel*>& traces) {
-    for (RenderChannel* trace : traces) {
-        if (trace->HasScale()) {
-            return trace;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
-WaveView::WaveView() : m_font("Arial", kFontHeight) {}
+WaveView::WaveView()
+    : m_traces(
+          [this](const WDChannel& channel, bool useScaleRatio) { return MakeTrace(channel, useScaleRatio); }),
+      m_font("Arial", kFontHeight) {}
 
 WaveView::~WaveView() = default;
 
@@ -105,17 +83,10 @@ void WaveView::Resize(WndDrawMemoryDC* surface, int32_t width, int32_t height) {
     // The cursors still point at the old surface; they are placed again by the refresh that follows.
     m_select.Detach();
     // Attaching resets every zoom, so the frames kept for theirs need their traces no longer.
-    m_keptRecords.clear();
-    for (size_t i = 0; i < m_frames.size(); ++i) {
-        if (i != m_currentFrame) {
-            std::vector<RenderChannel>().swap(m_frames[i].traces);
-        }
-    }
-    for (FrameTraces& record : m_frames) {
-        for (RenderChannel& trace : record.traces) {
-            trace.AttachPlot(m_layout.Rows(), m_layout.Columns(), m_layout.PlotRect(), m_surface);
-        }
-    }
+    m_traces.ReleaseOthers();
+    m_traces.ForEachTrace([this](RenderChannel& trace) {
+        trace.AttachPlot(m_layout.Rows(), m_layout.Columns(), m_layout.PlotRect(), m_surface);
+    });
     m_filtered.AttachPlot(m_layout, m_surface);
 }
 
@@ -144,21 +115,15 @@ bool WaveView::HasFrames() const {
 }
 
 const FrameTraces* WaveView::CurrentFrameRecord() const {
-    return m_currentFrame < m_frames.size() ? &m_frames[m_currentFrame] : nullptr;
-}
-
-FrameTraces* WaveView::CurrentRecord() {
-    return m_currentFrame < m_frames.size() ? &m_frames[m_currentFrame] : nullptr;
+    return m_traces.Current();
 }
 
 uint32_t WaveView::FrameCount() const {
-    return static_cast<uint32_t>(std::min<size_t>(m_frames.size(), UINT32_MAX));
+    return m_traces.FrameCount();
 }
 
 void WaveView::DropTracePointers() {
-    m_displayed.clear();
-    m_measureSelection.clear();
-    m_reference = nullptr;
+    m_traces.DropSelection();
     m_select.Detach();
     m_filtered.ForgetSources();
 }
@@ -171,9 +136,7 @@ void WaveView::ResolveFilterSources() {
 void WaveView::SetData(const WDDocument* document, int32_t mode) {
     // The frame records point into the previous document; they go before anything can draw them.
     DropTracePointers();
-    m_frames.clear();
-    m_keptRecords.clear();
-    m_currentFrame = 0;
+    m_traces.Clear();
     m_clock.Rewind();
     m_document = document;
     m_mode = mode;
@@ -187,54 +150,26 @@ void WaveView::Rebuild(bool useScaleRatio) {
         return;
     }
     DropTracePointers();
-    m_frames.clear();
-    m_keptRecords.clear();
-    m_useScaleRatio = useScaleRatio;
     m_kind = m_document->info.dataKind == kKindScreenImage ? kKindScreenImage : 0;
-    m_frames.reserve(m_document->frames.size());
-    for (const WDFrame& frame : m_document->frames) {
-        FrameTraces record;
-        record.number = frame.number;
-        record.frame = &frame;
-        m_frames.push_back(std::move(record));
-    }
-    // The frame on screen stays the one the replay counter names; a new document starts at its first.
-    if (m_currentFrame >= m_frames.size()) {
-        m_currentFrame = 0;
-    }
-    BuildTraces(m_frames[m_currentFrame]);
+    m_traces.Rebuild(m_document->frames, useScaleRatio);
     ResolveFilterSources();
     m_statusText.clear();
 }
 
-void WaveView::BuildTraces(FrameTraces& record) {
-    if (!record.traces.empty() || record.frame == nullptr) {
-        return;
-    }
-    record.traces.reserve(record.frame->channels.size());
-    for (const WDChannel& channel : record.frame->channels) {
-        RenderChannel trace;
-        trace.Bind(&channel, m_mode, m_useScaleRatio ? channel.ScaleRatio() : 1.0f, m_kind);
-        OnTraceValues(trace.Values());
-        SetTraceColour(trace, ChannelTraceColour(channel.Index()));
-        trace.AttachPlot(m_layout.Rows(), m_layout.Columns(), m_layout.PlotRect(), m_surface);
-        record.traces.push_back(std::move(trace));
-    }
+RenderChannel WaveView::MakeTrace(const WDChannel& channel, bool useScaleRatio) {
+    RenderChannel trace;
+    trace.Bind(&channel, m_mode, useScaleRatio ? channel.ScaleRatio() : 1.0f, m_kind);
+    OnTraceValues(trace.Values());
+    SetTraceColour(trace, ChannelTraceColour(channel.Index()));
+    trace.AttachPlot(m_layout.Rows(), m_layout.Columns(), m_layout.PlotRect(), m_surface);
+    return trace;
 }
 
 void WaveView::SetCurrentRecord(size_t index) {
-    if (index >= m_frames.size()) {
-        return;
+    // The traces of the record that goes may be pointed at from the cursors and the filter sources too.
+    if (m_traces.SetCurrent(index)) {
+        DropTracePointers();
     }
-    const size_t previous = m_currentFrame;
-    m_currentFrame = index;
-    BuildTraces(m_frames[index]);
-    if (previous == index || previous >= m_frames.size() || m_keptRecords.count(previous) != 0) {
-        return;
-    }
-    // Nothing may point into the traces that go; the caller shows the new frame's channels.
-    DropTracePointers();
-    std::vector<RenderChannel>().swap(m_frames[previous].traces);
 }
 
 void WaveView::ResetView() {
@@ -262,40 +197,24 @@ void WaveView::ShowChannels(int32_t channel, bool redraw) {
     if (!HasFrames()) {
         return;
     }
-    m_displayed.clear();
-    m_reference = nullptr;
     if (channel == -1) {
-        if (FrameTraces* record = CurrentRecord()) {
-            for (RenderChannel& trace : record->traces) {
-                m_displayed.push_back(&trace);
-            }
-        }
-        m_reference = FirstWithScale(m_displayed);
+        m_traces.ShowAll();
     } else {
         // One channel alone is shown at its true scale; while a replay plays the traces stay as they are.
         if (!(m_mode == kModeReplay && m_clock.IsPlaying()) &&
             (m_selectedChannel == -1 || m_selectedChannel != channel)) {
             Rebuild(false);
         }
-        if (FrameTraces* record = CurrentRecord()) {
-            for (RenderChannel& trace : record->traces) {
-                if (trace.ChannelIndex() == channel) {
-                    m_displayed.push_back(&trace);
-                    m_reference = trace.HasScale() ? &trace : nullptr;
-                    trace.ResetToFull();
-                }
-            }
-        }
+        m_traces.ShowChannel(channel);
     }
     if (!m_clock.IsPlaying()) {
-        SetCursorsVisible(m_mode == kModeNormal && m_displayed.size() == 1);
+        SetCursorsVisible(m_mode == kModeNormal && m_traces.Displayed().size() == 1);
     }
     m_selectedChannel = channel;
-    m_measureSelection = m_displayed;
     if (m_showFiltered) {
-        AddFilteredTracesToDisplay();
+        m_traces.AddToDisplay(m_filtered.CopiesFor(m_traces.Displayed()), m_keepOriginals);
         if (!m_keepOriginals) {
-            m_reference = FirstWithScale(m_displayed);
+            m_traces.ReferToFirstWithScale();
         }
     }
     // The cursors measure in the final window, so they are placed after the common range is applied.
@@ -310,50 +229,22 @@ void WaveView::ShowChannels(int32_t channel, bool redraw) {
     }
 }
 
-void WaveView::AddFilteredTracesToDisplay() {
-    std::vector<RenderChannel*> copies = m_filtered.CopiesFor(m_displayed);
-    if (m_keepOriginals) {
-        m_displayed.insert(m_displayed.end(), copies.begin(), copies.end());
-    } else {
-        m_displayed = std::move(copies);
-    }
-}
-
 void WaveView::ApplyCommonYRange() {
     // All traces share one vertical scale that includes 0 and every trace's whole record. (Replay data and
     // screen images have the instrument's fixed display range; a trace without a scale has no range.)
     if (m_mode == kModeReplay || m_kind == kKindScreenImage) {
         return;
     }
-    ValueRange common;
-    for (const RenderChannel* trace : m_displayed) {
-        if (!trace->HasScale()) {
-            continue;
-        }
-        if (const auto range = FullYRange(*trace)) {
-            common.min = std::min(common.min, range->min);
-            common.max = std::max(common.max, range->max);
-        }
-        // A filtered trace keeps its sources' scale (set when it was added), so a damped signal still
-        // looks damped when it is shown alone.
-        if (m_filtered.Contains(trace)) {
-            const ValueRange window = trace->YWindow();
-            common.min = std::min({common.min, window.min, window.max});
-            common.max = std::max({common.max, window.min, window.max});
-        }
-    }
-    for (RenderChannel* trace : m_displayed) {
-        if (trace->HasScale()) {
-            trace->ResetToFull(common);
-        }
-    }
+    // A filtered trace keeps its sources' scale (set when it was added), so a damped signal still looks
+    // damped when it is shown alone.
+    m_traces.ApplyCommonYRange([this](const RenderChannel* trace) { return m_filtered.Contains(trace); });
 }
 
 void WaveView::ShowFrame(size_t index) {
-    if (index >= m_frames.size()) {
+    if (index >= m_traces.Records().size()) {
         return;
     }
-    const WDFrame* frame = m_frames[index].frame;
+    const WDFrame* frame = m_traces.Records()[index].frame;
     if (frame == nullptr || frame->channels.empty()) {
         return;
     }
@@ -372,10 +263,8 @@ void WaveView::AddFilteredTrace(const WDChannel* channel, int32_t sourceIndex) {
 
 void WaveView::ClearFilteredTraces() {
     // Displayed traces may point at the filtered ones: they go from the display with them.
-    const auto isFiltered = [this](const RenderChannel* trace) { return m_filtered.Contains(trace); };
-    m_displayed.erase(std::remove_if(m_displayed.begin(), m_displayed.end(), isFiltered), m_displayed.end());
-    if (m_reference != nullptr && isFiltered(m_reference)) {
-        m_reference = FirstWithScale(m_displayed);
+    if (m_traces.RemoveFromDisplay(
+            [this](const RenderChannel* trace) { return m_filtered.Contains(trace); })) {
         m_select.Detach();
     }
     m_filtered.Clear();
@@ -444,8 +333,8 @@ void WaveView::OnMouseMove(uint32_t flags, gdi::Point& point) {
         if (m_context != nullptr) {
             m_context->Draw3dRect(band, kYellow, kYellow);
         }
-        if (m_reference != nullptr) {
-            m_zoomDrag.SetStartValue(m_reference->ProbePoint(m_zoomDrag.Start()));
+        if (m_traces.Reference() != nullptr) {
+            m_zoomDrag.SetStartValue(m_traces.Reference()->ProbePoint(m_zoomDrag.Start()));
         }
         Present();
     }
@@ -462,8 +351,8 @@ void WaveView::OnLButtonUp(uint32_t flags, gdi::Point& point) {
             EraseClient();
             const gdi::Point end =
                 ZoomDrag::EndPoint(m_layout.ClampToPlot(point), m_layout.PlotRect(), BandAxes());
-            if (m_reference != nullptr) {
-                ZoomTraces(m_zoomDrag.StartValue(), m_reference->ProbePoint(end));
+            if (m_traces.Reference() != nullptr) {
+                ZoomTraces(m_zoomDrag.StartValue(), m_traces.Reference()->ProbePoint(end));
             }
             Redraw();
             Present();
@@ -485,9 +374,9 @@ void WaveView::ZoomTraces(const ValueProbe& start, const ValueProbe& end) {
     // A replay shows each frame in the window it had when it was last on screen (its traces are not reset
     // when it is shown again), so a zoomed frame keeps its traces when the replay moves on.
     if (m_mode == kModeReplay) {
-        m_keptRecords.insert(m_currentFrame);
+        m_traces.KeepCurrent();
     }
-    for (RenderChannel* trace : m_displayed) {
+    for (RenderChannel* trace : m_traces.Displayed()) {
         if (!trace->HasScale()) {
             continue; // nothing drawn, nothing to zoom
         }
@@ -516,18 +405,18 @@ void WaveView::RestoreZoom() {
         return;
     }
     m_statusText.clear();
-    for (RenderChannel* trace : m_displayed) {
+    for (RenderChannel* trace : m_traces.Displayed()) {
         trace->RestoreHome();
     }
     ResetCursors();
 }
 
 void WaveView::ResetCursors() {
-    if (m_surface == nullptr || m_reference == nullptr) {
+    if (m_surface == nullptr || m_traces.Reference() == nullptr) {
         m_select.Detach();
         return;
     }
-    m_select.Reset(m_surface, m_reference);
+    m_select.Reset(m_surface, m_traces.Reference());
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "workspace/IWindowMessage.h"
 #include "workspace/PlotLayout.h"
 #include "workspace/ReplayClock.h"
+#include "workspace/TraceSet.h"
 #include "workspace/ViewText.h"
 #include "workspace/WaveSelect.h"
 #include "workspace/ZoomDrag.h"
@@ -19,7 +20,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,14 +28,6 @@ class WindowHost;
 class WndDrawMemoryDC;
 struct WDDocument;
 struct WDFrame;
-
-// The traces of one frame of the displayed document: one per channel, in file order. Only the frame on screen
-// has them (and, in a replay, the frames that were zoomed): the others get theirs when they are shown.
-struct FrameTraces {
-    int32_t number = 0;
-    const WDFrame* frame = nullptr; // not owned
-    std::vector<RenderChannel> traces;
-};
 
 // The time-domain view: the channels of one frame as traces on an oscilloscope graticule, with axis labels,
 // legend, settings line, measurement cursors and their read-out; zoom by dragging a rectangle; replay of
@@ -146,12 +138,14 @@ public:
     // Getters.
     int32_t GetMouseMode() const { return m_pointerMode->mouseMode; }
     int32_t GetZoomAxis() const { return m_pointerMode->zoomAxis; }
-    const std::vector<RenderChannel*>& DisplayedTraces() const { return m_displayed; }
-    const std::vector<RenderChannel*>& MeasurementSelection() const { return m_measureSelection; }
+    const std::vector<RenderChannel*>& DisplayedTraces() const { return m_traces.Displayed(); }
+    const std::vector<RenderChannel*>& MeasurementSelection() const {
+        return m_traces.MeasurementSelection();
+    }
     // The frame record on screen; null without one.
     const FrameTraces* CurrentFrameRecord() const;
-    const std::vector<FrameTraces>& FrameRecords() const { return m_frames; }
-    RenderChannel* ReferenceTrace() const { return m_reference; }
+    const std::vector<FrameTraces>& FrameRecords() const { return m_traces.Records(); }
+    RenderChannel* ReferenceTrace() const { return m_traces.Reference(); }
     const WDDocument* Document() const { return m_document; }
     int32_t Mode() const { return m_mode; }
     int32_t Kind() const { return m_kind; }
@@ -203,13 +197,12 @@ private:
     // Discards the frame records, makes one per frame and the traces of the current one (with scale ratios
     // or at true scale; the other frames' traces are made the same way when they are shown).
     void Rebuild(bool useScaleRatio);
-    // Makes the record's traces unless it has them.
-    void BuildTraces(FrameTraces& record);
+    // The trace of a frame's channel in the view's mode and kind, in the channel's colour, on the plot.
+    RenderChannel MakeTrace(const WDChannel& channel, bool useScaleRatio);
     // Makes the frame record at `index` current with its traces; the previous one gives its traces back
     // (unless a replay keeps them for their zoom), and then nothing points at any trace until the caller
     // shows the channels again.
     void SetCurrentRecord(size_t index);
-    void AddFilteredTracesToDisplay();
     void ApplyCommonYRange();
     void ResetCursors();
     void RestoreZoom();
@@ -222,7 +215,6 @@ private:
     void DropTracePointers();
     // Points the filter sources at the traces of the current frame record.
     void ResolveFilterSources();
-    FrameTraces* CurrentRecord();
 
     // Steps of Redraw.
     void DrawGrid(gdi::DC& dc);
@@ -253,15 +245,9 @@ private:
     const WDDocument* m_document = nullptr; // not owned
     int32_t m_mode = kModeNormal;
     int32_t m_kind = 0;
-    std::vector<FrameTraces> m_frames;
-    size_t m_currentFrame = 0;      // position of the frame record on screen in m_frames
-    bool m_useScaleRatio = true;    // how the traces of the current Rebuild are scaled
-    std::set<size_t> m_keptRecords; // frame records that keep their traces while not on screen (zoomed)
-    RenderChannel* m_reference = nullptr;
+    TraceSet m_traces;
     ReplayClock m_clock;
     int32_t m_selectedChannel = -1;
-    std::vector<RenderChannel*> m_displayed;
-    std::vector<RenderChannel*> m_measureSelection;
     FilteredCopies m_filtered;
     PointerMode m_ownPointerMode;
     PointerMode* m_pointerMode = &m_ownPointerMode; // the own record or the workspace's

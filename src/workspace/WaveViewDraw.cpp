@@ -96,7 +96,7 @@ void WaveView::Redraw() {
             DrawAbovePlot(dc, above[k], occupied[placed++].left, kGreen);
         }
     }
-    if (!m_displayed.empty()) {
+    if (!m_traces.Displayed().empty()) {
         if (m_mode != kModeReplay) {
             DrawAxisLabels(dc);
         }
@@ -131,7 +131,7 @@ void WaveView::DrawTraces(gdi::DC& dc) {
     if (m_kind == kKindScreenImage) {
         DrawScreenImage(dc);
         if (m_mode == kModeReplay) {
-            for (const RenderChannel* trace : m_displayed) {
+            for (const RenderChannel* trace : m_traces.Displayed()) {
                 if (trace->HasScale()) {
                     DrawLevelMarker(dc, *trace);
                 }
@@ -139,7 +139,7 @@ void WaveView::DrawTraces(gdi::DC& dc) {
         }
         return;
     }
-    for (RenderChannel* trace : m_displayed) {
+    for (RenderChannel* trace : m_traces.Displayed()) {
         if (!trace->HasScale()) {
             continue; // nothing to place: no trace and no marker at a made-up level
         }
@@ -219,9 +219,9 @@ void WaveView::EraseMargins() {
 }
 
 void WaveView::DrawLegend(int32_t leftLimit, std::vector<gdi::Rect>& occupied) {
-    const int32_t n = static_cast<int32_t>(m_displayed.size());
+    const int32_t n = static_cast<int32_t>(m_traces.Displayed().size());
     for (int32_t i = 0; i < n; ++i) {
-        const RenderChannel& trace = *m_displayed[size_t(i)];
+        const RenderChannel& trace = *m_traces.Displayed()[size_t(i)];
         const std::string name = trace.Channel() != nullptr ? trace.Channel()->Name() : std::string();
         const gdi::Rect box = LegendBoxRect(i, n, m_layout.PlotRect(), m_layout.ClientRect(), leftLimit);
         DrawLabelBox(box, trace.TraceColour(), name);
@@ -263,10 +263,10 @@ void WaveView::DrawAbovePlot(gdi::DC& dc, const std::string& text, int32_t left,
 }
 
 std::vector<std::string> WaveView::XAxisLabels() const {
-    if (m_reference == nullptr) {
+    if (m_traces.Reference() == nullptr) {
         return {};
     }
-    const AxisSpan span{m_reference->XWindow().min, m_reference->DivisionSize().first,
+    const AxisSpan span{m_traces.Reference()->XWindow().min, m_traces.Reference()->DivisionSize().first,
                         m_layout.VerticalLines().size()};
     return XAxisLabelTexts(span, [this](double value) {
         ScaledValue label;
@@ -277,10 +277,10 @@ std::vector<std::string> WaveView::XAxisLabels() const {
 }
 
 std::vector<std::string> WaveView::YAxisLabels() const {
-    if (m_reference == nullptr) {
+    if (m_traces.Reference() == nullptr) {
         return {};
     }
-    const AxisSpan span{m_reference->YWindow().min, m_reference->DivisionSize().second,
+    const AxisSpan span{m_traces.Reference()->YWindow().min, m_traces.Reference()->DivisionSize().second,
                         m_layout.HorizontalLines().size()};
     return YAxisLabelTexts(span, [this](double value) {
         ScaledValue label;
@@ -291,7 +291,7 @@ std::vector<std::string> WaveView::YAxisLabels() const {
 }
 
 void WaveView::DrawAxisLabels(gdi::DC& dc) {
-    if (m_reference == nullptr) {
+    if (m_traces.Reference() == nullptr) {
         return;
     }
     gdi::ScopedSelect<gdi::Font> font(dc, LabelFont());
@@ -352,14 +352,14 @@ void WaveView::DrawYUnit(gdi::DC& context) {
 
 std::string WaveView::CursorReadoutLine() const {
     // Only cursors placed on the reference trace have values to read (none on a screen image).
-    if (!CursorsVisible() || m_mode == kModeReplay || m_reference == nullptr ||
-        m_select.Reference() != m_reference) {
+    if (!CursorsVisible() || m_mode == kModeReplay || m_traces.Reference() == nullptr ||
+        m_select.Reference() != m_traces.Reference()) {
         return {};
     }
     const ValueProbe& c1 = m_select.Value1();
     const ValueProbe& c2 = m_select.Value2();
     const std::string name =
-        m_reference->Channel() != nullptr ? m_reference->Channel()->Name() : std::string();
+        m_traces.Reference()->Channel() != nullptr ? m_traces.Reference()->Channel()->Name() : std::string();
     return CursorReadoutText(name, FormatX(c1.x), FormatY(c1.y), FormatX(c2.x), FormatY(c2.y),
                              FormatX(double(c2.x) - double(c1.x)), FormatY(double(c2.y) - double(c1.y)));
 }
@@ -369,7 +369,7 @@ void WaveView::DrawCursorReadout(gdi::DC& dc) {
     if (text.empty()) {
         return;
     }
-    const gdi::ColorRef previous = dc.SetTextColor(m_reference->TraceColour());
+    const gdi::ColorRef previous = dc.SetTextColor(m_traces.Reference()->TraceColour());
     dc.TextOut(m_layout.ClientRect().left, m_layout.ClientRect().bottom - kReadoutRow, text);
     dc.SetTextColor(previous);
 }
