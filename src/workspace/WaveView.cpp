@@ -1,16 +1,12 @@
 #include "workspace/WaveView.h"
 
 #include "model/WDDocument.h"
-#include "platform/StringTable.h"
 #include "platform/WindowHost.h"
 #include "render/WndDrawMemoryDC.h"
 #include "workspace/TraceColours.h"
 
 namespace {
 
-constexpr int kZoomLimitMessage = 8;
-
-constexpr gdi::ColorRef kYellow = gdi::Rgb(255, 255, 0);
 constexpr gdi::ColorRef kGridGrey = gdi::Rgb(100, 100, 100);
 
 // The graticule's minor steps per division, both ways.
@@ -268,155 +264,6 @@ void WaveView::ClearFilteredTraces() {
         m_select.Detach();
     }
     m_filtered.Clear();
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// Zoom and measure interaction
-
-void WaveView::SharePointerMode(PointerMode* shared) {
-    m_pointerMode = shared != nullptr ? shared : &m_ownPointerMode;
-}
-
-void WaveView::SetZoomAxis(int32_t axis) {
-    m_pointerMode->mouseMode = kZoomMode;
-    m_pointerMode->zoomAxis = axis;
-}
-
-void WaveView::SetMouseMode(int32_t mode) {
-    m_pointerMode->mouseMode = mode;
-}
-
-ZoomDrag::BandAxes WaveView::BandAxes() const {
-    ZoomDrag::BandAxes axes;
-    if (m_pointerMode->zoomAxis == kZoomX) {
-        axes.y = false;
-    } else if (m_pointerMode->zoomAxis == kZoomY) {
-        axes.x = false;
-    }
-    return axes;
-}
-
-void WaveView::OnLButtonDown(uint32_t flags, gdi::Point& point) {
-    if (m_window != nullptr) {
-        m_window->SetCapture();
-    }
-    if (!HasFrames()) {
-        return;
-    }
-    if (m_pointerMode->mouseMode == kMeasureMode) {
-        m_select.OnLButtonDown(flags, point);
-        return;
-    }
-    if (m_pointerMode->mouseMode == kZoomMode) {
-        m_zoomDrag.Begin(point, m_layout.PlotRect(), BandAxes());
-    }
-}
-
-void WaveView::OnMouseMove(uint32_t flags, gdi::Point& point) {
-    if (!HasFrames()) {
-        return;
-    }
-    point = m_layout.ClampToPlot(point);
-    if (m_pointerMode->mouseMode == kMeasureMode) {
-        // The cursors move first, so the picture presented shows them where the mouse is.
-        m_select.OnMouseMove(flags, point);
-        EraseClient();
-        Redraw();
-        Present();
-        return;
-    }
-    if (m_pointerMode->mouseMode == kZoomMode && m_zoomDrag.IsDragging()) {
-        EraseClient();
-        Redraw();
-        point = ZoomDrag::EndPoint(point, m_layout.PlotRect(), BandAxes());
-        const gdi::Rect band = m_zoomDrag.Drag(point, m_layout.PlotRect(), BandAxes());
-        if (m_context != nullptr) {
-            m_context->Draw3dRect(band, kYellow, kYellow);
-        }
-        if (m_traces.Reference() != nullptr) {
-            m_zoomDrag.SetStartValue(m_traces.Reference()->ProbePoint(m_zoomDrag.Start()));
-        }
-        Present();
-    }
-}
-
-void WaveView::OnLButtonUp(uint32_t flags, gdi::Point& point) {
-    if (HasFrames()) {
-        if (m_pointerMode->mouseMode == kMeasureMode) {
-            EraseClient();
-            m_select.OnLButtonUp(flags, point);
-            Redraw();
-            Present();
-        } else if (m_pointerMode->mouseMode == kZoomMode && m_zoomDrag.HasBand()) {
-            EraseClient();
-            const gdi::Point end =
-                ZoomDrag::EndPoint(m_layout.ClampToPlot(point), m_layout.PlotRect(), BandAxes());
-            if (m_traces.Reference() != nullptr) {
-                ZoomTraces(m_zoomDrag.StartValue(), m_traces.Reference()->ProbePoint(end));
-            }
-            Redraw();
-            Present();
-        }
-    }
-    // The rubber band ends with the button whatever the mode is now: a key may have switched to measure
-    // mode during the drag.
-    m_zoomDrag.End();
-    if (m_window != nullptr) {
-        m_window->ReleaseCapture();
-    }
-}
-
-void WaveView::ZoomTraces(const ValueProbe& start, const ValueProbe& end) {
-    // A screen image is painted whole: a zoomed window would label axes the picture does not have.
-    if (m_kind == kKindScreenImage) {
-        return;
-    }
-    // A replay shows each frame in the window it had when it was last on screen (its traces are not reset
-    // when it is shown again), so a zoomed frame keeps its traces when the replay moves on.
-    if (m_mode == kModeReplay) {
-        m_traces.KeepCurrent();
-    }
-    for (RenderChannel* trace : m_traces.Displayed()) {
-        if (!trace->HasScale()) {
-            continue; // nothing drawn, nothing to zoom
-        }
-        if (trace->ZoomAndLayout(start, end)) {
-            m_statusText.clear();
-        } else {
-            // At least two samples per division: the traces before this one keep their new window.
-            m_statusText = LoadString(kZoomLimitMessage);
-            break;
-        }
-    }
-    ResetCursors();
-}
-
-void WaveView::ZoomReset() {
-    m_pointerMode->mouseMode = kZoomMode;
-    m_statusText.clear();
-    RestoreZoom();
-    EraseClient();
-    Redraw();
-    Present();
-}
-
-void WaveView::RestoreZoom() {
-    if (m_kind == kKindScreenImage) {
-        return;
-    }
-    m_statusText.clear();
-    for (RenderChannel* trace : m_traces.Displayed()) {
-        trace->RestoreHome();
-    }
-    ResetCursors();
-}
-
-void WaveView::ResetCursors() {
-    if (m_surface == nullptr || m_traces.Reference() == nullptr) {
-        m_select.Detach();
-        return;
-    }
-    m_select.Reset(m_surface, m_traces.Reference());
 }
 
 // ---------------------------------------------------------------------------------------------------------

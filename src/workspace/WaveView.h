@@ -34,7 +34,12 @@ struct WDFrame;
 // multi-frame recordings under a window timer. Everything is drawn into the window surface, whole, on
 // every change, then presented in one copy.
 //
-// Frame records and filtered traces are owned here; the document, the surface and the window are not.
+// The view coordinates parts that each do one job: PlotLayout (rectangles and division lines), TraceSet
+// (frame records, displayed traces, reference trace, common y range), FilteredCopies, ZoomDrag (the rubber
+// band), ReplayClock (timer and frame index) and the label functions of AxisLabels. WaveView.cpp holds the
+// coordination, WaveViewDraw.cpp the painting steps and WaveViewMouse.cpp the mouse.
+//
+// The parts are owned here; the document, the surface and the window are not.
 class WaveView : public IWindowMessage {
 public:
     using FrameCallback = std::function<void(const RECTimerEventArgs&)>;
