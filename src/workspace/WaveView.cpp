@@ -125,8 +125,14 @@ void WaveView::DropTracePointers() {
 }
 
 void WaveView::ResolveFilterSources() {
+    // The sources must point at the record's own traces: a conditional with a temporary on one side would
+    // hand over a copy that dies at the end of the statement.
     const FrameTraces* record = CurrentFrameRecord();
-    m_filtered.ResolveSources(record != nullptr ? record->traces : std::vector<RenderChannel>());
+    if (record != nullptr) {
+        m_filtered.ResolveSources(record->traces);
+    } else {
+        m_filtered.ForgetSources();
+    }
 }
 
 void WaveView::SetData(const WDDocument* document, int32_t mode) {

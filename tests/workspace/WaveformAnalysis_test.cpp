@@ -328,6 +328,9 @@ TEST_F(WaveformAnalysisTest, FilterAddsCentredCopiesBesideTheirSources) {
     EXPECT_EQ(sources.at(2).sourceIndex, 0);
     ASSERT_NE(sources.at(2).source, nullptr);
     EXPECT_EQ(sources.at(2).source->Channel()->Name(), "CH1");
+    // ...the very trace on screen, not a copy of it.
+    const auto displayed = ws.analysis.TimeView().DisplayedTraces();
+    EXPECT_NE(std::find(displayed.begin(), displayed.end(), sources.at(2).source), displayed.end());
     // The original view drops the filtered copies from the display.
     ws.analysis.ShowOriginal();
     EXPECT_EQ(ws.analysis.TimeView().DisplayedTraces().size(), 2u);
