@@ -479,7 +479,7 @@ void BM_CursorDrag100M(benchmark::State& state) {
         return;
     }
     WaveView* view = workspace.analysis.GetCurrentView();
-    view->SetMouseMode(WaveView::kMeasureMode);
+    view->SetMouseMode(MouseMode::Measure);
     const WaveSelect& cursors = view->Cursors();
     if (!view->CursorsVisible()) {
         state.SkipWithError("the cursors are hidden");

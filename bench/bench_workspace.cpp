@@ -176,7 +176,7 @@ void BM_Redraw4x7000(benchmark::State& state) {
             break;
         }
         default:
-            view.Refresh(-1, true);
+            view.Refresh(ChannelChoice::All(), true);
             break;
         }
         benchmark::ClobberMemory();
@@ -214,10 +214,10 @@ void BM_CursorDrag(benchmark::State& state) {
         return;
     }
     if (oneChannel) {
-        workspace.analysis.SelectChannel(0);
+        workspace.analysis.SelectChannel(ChannelChoice::One(0));
     }
     WaveView* view = workspace.analysis.GetCurrentView();
-    view->SetMouseMode(WaveView::kMeasureMode);
+    view->SetMouseMode(MouseMode::Measure);
     const WaveSelect& cursors = view->Cursors();
     const gdi::Rect plot = view->PlotRect();
     const int32_t y = (plot.top + plot.bottom) / 2;

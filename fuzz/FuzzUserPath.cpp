@@ -191,7 +191,7 @@ void RunWorkspace(const std::string& path, const std::string& folder, bool asRep
     analysis.ComputeSpectrum(0);
     paint();
     analysis.ShowOriginal();
-    analysis.ApplyFilter(WaveformAnalysis::kBandPass, 80.0f, 20.0f, FilterCutoff{}, FilterCutoff{});
+    analysis.ApplyFilter(FilterType::BandPass, 80.0f, 20.0f, FilterCutoff{}, FilterCutoff{});
     paint();
     analysis.ShowFilterSingle();
     paint();

@@ -98,7 +98,7 @@ CChildView::CChildView(UserMessages& messages, QWidget* parent)
 
 CChildView::~CChildView() {
     // A replay that still plays stops first, while the window is whole.
-    if (m_controller.ReplayState() == ClientController::kPlaying) {
+    if (m_controller.GetReplayState() == ReplayState::Playing) {
         m_controller.Execute(cmd::kStop);
     }
     for (const auto& [id, qtId] : m_timers) {

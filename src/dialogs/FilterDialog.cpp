@@ -30,7 +30,7 @@ FilterDialog::FilterDialog(FilterDialogModel& model, QWidget* parent) : QDialog(
 
     m_typeList = new QComboBox(this);
     for (const FilterDialogModel::TypeItem& item : FilterDialogModel::TypeItems()) {
-        m_typeList->addItem(ToQString(item.text), item.type);
+        m_typeList->addItem(ToQString(item.text), FilterTypeCode(item.type));
     }
     m_typeList->setCurrentIndex(m_model.Position());
     connect(m_typeList, &QComboBox::currentIndexChanged, this, [this](int position) {

@@ -16,11 +16,8 @@
 
 namespace {
 
-// The data kind of documents whose frames carry screen images instead of samples.
-constexpr int32_t kScreenImageKind = 2;
-
 bool IsImageDocument(const WDDocument& document) {
-    return document.info.dataKind == kScreenImageKind;
+    return HoldsScreenImages(document.info);
 }
 
 // Opens the writer on the request's file, or on its descriptor when it names one.
@@ -424,7 +421,7 @@ ExportResult ExportCsv(const WaveView& view, const CsvExportRequest& request, Us
     if (IsImageDocument(*document)) {
         return ExportImageFrame(*document, *record->frame, request, messages);
     }
-    const bool replay = view.Mode() == WaveView::kModeReplay;
+    const bool replay = view.Mode() == DataMode::Replay;
     std::vector<SampleColumn> columns;
     std::vector<const WDChannel*> frameChannels;
     std::vector<const WDChannel*> filteredChannels;

@@ -76,7 +76,7 @@ std::string TimeCause(const WDChannelSetting& setting, const WFileInfo& info) {
         if (uint64_t(info.hDivisions) * setting.timePerDiv == 0) {
             return Fill(kFieldIsZeroText, "hDivisions × timePerDiv");
         }
-        if (info.dataKind == 2) {
+        if (HoldsScreenImages(info)) {
             // A screen image's channel takes its amount from the points across the screen.
             if (setting.hPointsPerDiv == 0) {
                 return Fill(kFieldIsZeroText, "hPointsPerDiv");

@@ -20,6 +20,14 @@ struct WFileInfo {
     int32_t dataKind = 0;       // SAV/REC: 0 ".sav", 1 other; DAT: 0; general wave file: its data kind
 };
 
+// The data kind of a general wave file whose frames are the instrument's screen images instead of samples.
+inline constexpr int32_t kScreenImageDataKind = 2;
+
+// Whether the file's frames are screen images.
+inline bool HoldsScreenImages(const WFileInfo& info) {
+    return info.dataKind == kScreenImageDataKind;
+}
+
 // One line of the file-information list.
 struct WFileInfoRow {
     std::string label;

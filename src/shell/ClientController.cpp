@@ -51,15 +51,15 @@ PopupItem Separator() {
 
 ClientController::ClientController(UserMessages& messages) : m_analysis(messages) {}
 
-int32_t ClientController::ClassifyFile(const std::string& path) {
+FileType ClientController::ClassifyFile(const std::string& path) {
     const std::string extension = LowerExtension(path);
     if (extension == "rec" || extension == "uwr") {
-        return kReplayFile;
+        return FileType::Replay;
     }
     if (extension == "sav" || extension == "dat") {
-        return kWaveformFile;
+        return FileType::Waveform;
     }
-    return kNoFile;
+    return FileType::None;
 }
 
 void ClientController::OnFirstResize(WindowHost* window, int32_t cx, int32_t cy) {
@@ -87,9 +87,9 @@ LRESULT ClientController::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPa
 }
 
 bool ClientController::Open(const std::string& path, LoadFailure* failure) {
-    const int32_t type = ClassifyFile(path);
+    const FileType type = ClassifyFile(path);
     LoadFailure why;
-    const bool loaded = m_analysis.LoadFile(path, type == kReplayFile, why);
+    const bool loaded = m_analysis.LoadFile(path, type == FileType::Replay, why);
     if (failure != nullptr) {
         *failure = why;
     }
@@ -99,13 +99,13 @@ bool ClientController::Open(const std::string& path, LoadFailure* failure) {
     m_fileType = type;
     m_loadedPath = path;
     switch (type) {
-    case kWaveformFile:
+    case FileType::Waveform:
         m_title = LoadString(kAnalysisTitle) + path;
         break;
-    case kReplayFile:
+    case FileType::Replay:
         m_title = LoadString(kReplayTitle) + path;
         break;
-    default:
+    case FileType::None:
         m_title.clear();
         break;
     }
@@ -120,10 +120,13 @@ bool ClientController::Open(const std::string& path, LoadFailure* failure) {
 }
 
 CommandState ClientController::QueryCommand(int32_t id) const {
-    const bool waveform = m_fileType == kWaveformFile;
-    const bool replay = m_fileType == kReplayFile;
-    const bool zoomMode = m_analysis.GetMouseMode() == WaveView::kZoomMode;
-    const int32_t zoomShown = ZoomShown();
+    const bool waveform = m_fileType == FileType::Waveform;
+    const bool replay = m_fileType == FileType::Replay;
+    const bool zoomMode = m_analysis.GetMouseMode() == MouseMode::Zoom;
+    // Zoom reset shows its own mark until the next zoom command; the axis marks show the zoom axis then.
+    const auto axisChecked = [&](ZoomAxis axis) {
+        return !m_zoomResetShown && m_analysis.GetZoomAxis() == axis && zoomMode;
+    };
     switch (id) {
     case cmd::kOpen:
     case cmd::kAbout:
@@ -134,53 +137,49 @@ CommandState ClientController::QueryCommand(int32_t id) const {
     case cmd::kExport:
         return {waveform || replay, false};
     case cmd::kViewOriginal:
-        return {waveform, m_view == kShowOriginal};
+        return {waveform, m_view == ViewChoice::Original};
     case cmd::kViewFilterContrast:
-        return {waveform && m_filterDone, m_view == kShowFilterContrast};
+        return {waveform && m_filterDone, m_view == ViewChoice::FilterContrast};
     case cmd::kViewFilterSingle:
-        return {waveform && m_filterDone, m_view == kShowFilterSingle};
+        return {waveform && m_filterDone, m_view == ViewChoice::FilterSingle};
     case cmd::kViewFft:
-        return {waveform && m_fftDone, m_view == kShowFft};
+        return {waveform && m_fftDone, m_view == ViewChoice::Spectrum};
     case cmd::kZoomX:
-        return {waveform, zoomShown == WaveView::kZoomX && zoomMode};
+        return {waveform, axisChecked(ZoomAxis::X)};
     case cmd::kZoomY:
-        return {waveform, zoomShown == WaveView::kZoomY && zoomMode};
+        return {waveform, axisChecked(ZoomAxis::Y)};
     case cmd::kZoomXY:
-        return {waveform, zoomShown == WaveView::kZoomXY && zoomMode};
+        return {waveform, axisChecked(ZoomAxis::XY)};
     case cmd::kZoomReset:
-        return {waveform, zoomShown == kZoomShownReset};
+        return {waveform, m_zoomResetShown};
     case cmd::kZoomMode:
         return {waveform, zoomMode};
     case cmd::kMeasureMode:
         return {waveform, !zoomMode};
     case cmd::kMeasure:
-        return {waveform, m_analysisIndicator == kAnalysisMeasure};
+        return {waveform, m_analysisIndicator == AnalysisKind::Measure};
     case cmd::kAnalysisFft:
-        return {waveform, m_analysisIndicator == kAnalysisFft};
+        return {waveform, m_analysisIndicator == AnalysisKind::Fft};
     case cmd::kFilter:
-        return {waveform, m_analysisIndicator == kAnalysisFilter};
+        return {waveform, m_analysisIndicator == AnalysisKind::Filter};
     case cmd::kPlay:
-        return {replay && m_replayState != kPlaying, false};
+        return {replay && m_replayState != ReplayState::Playing, false};
     case cmd::kStop:
     case cmd::kPause:
-        return {replay && m_replayState == kPlaying, false};
+        return {replay && m_replayState == ReplayState::Playing, false};
     case cmd::kFrameCounter:
         return {replay, false};
     case cmd::kNextFrame:
     case cmd::kPreviousFrame:
         // Stepping moves the frame on screen, as typing into the counter does: not while it plays.
-        return {replay && m_replayState != kPlaying && m_analysis.HasFile(), false};
+        return {replay && m_replayState != ReplayState::Playing && m_analysis.HasFile(), false};
     default:
         return {false, false};
     }
 }
 
-int32_t ClientController::ZoomShown() const {
-    return m_zoomResetShown ? kZoomShownReset : m_analysis.GetZoomAxis();
-}
-
-void ClientController::SetZoomKind(int32_t kind) {
-    m_analysis.SetZoomAxis(kind);
+void ClientController::SetZoomKind(ZoomAxis axis) {
+    m_analysis.SetZoomAxis(axis);
     m_zoomResetShown = false;
 }
 
@@ -193,8 +192,8 @@ bool ClientController::Execute(int32_t id) {
     }
     switch (id) {
     case cmd::kPopupAll:
-        m_checkedChannel = -1;
-        m_analysis.SelectChannel(-1);
+        m_checkedChannel = ChannelChoice::All();
+        m_analysis.SelectChannel(ChannelChoice::All());
         return true;
     case cmd::kPopupMeasureMode:
         return m_analysis.HasFile() && Execute(cmd::kMeasureMode);
@@ -209,28 +208,28 @@ bool ClientController::Execute(int32_t id) {
     switch (id) {
     case cmd::kViewOriginal:
         m_analysis.ShowOriginal();
-        m_view = kShowOriginal;
+        m_view = ViewChoice::Original;
         return true;
     case cmd::kViewFilterContrast:
         m_analysis.ShowFilterContrast();
-        m_view = kShowFilterContrast;
+        m_view = ViewChoice::FilterContrast;
         return true;
     case cmd::kViewFilterSingle:
         m_analysis.ShowFilterSingle();
-        m_view = kShowFilterSingle;
+        m_view = ViewChoice::FilterSingle;
         return true;
     case cmd::kViewFft:
         m_analysis.ShowSpectrum();
-        m_view = kShowFft;
+        m_view = ViewChoice::Spectrum;
         return true;
     case cmd::kZoomX:
-        SetZoomKind(WaveView::kZoomX);
+        SetZoomKind(ZoomAxis::X);
         return true;
     case cmd::kZoomY:
-        SetZoomKind(WaveView::kZoomY);
+        SetZoomKind(ZoomAxis::Y);
         return true;
     case cmd::kZoomXY:
-        SetZoomKind(WaveView::kZoomXY);
+        SetZoomKind(ZoomAxis::XY);
         return true;
     case cmd::kZoomReset:
         m_analysis.ZoomReset();
@@ -238,22 +237,22 @@ bool ClientController::Execute(int32_t id) {
         return true;
     case cmd::kZoomMode:
         // Zoom mode on the axis chosen last.
-        m_analysis.SetMouseMode(WaveView::kZoomMode);
+        m_analysis.SetMouseMode(MouseMode::Zoom);
         return true;
     case cmd::kMeasureMode:
-        m_analysis.SetMouseMode(WaveView::kMeasureMode);
+        m_analysis.SetMouseMode(MouseMode::Measure);
         return true;
     case cmd::kPlay:
         m_analysis.Play(WaveView::kReplayPeriodMs);
-        m_replayState = kPlaying;
+        m_replayState = ReplayState::Playing;
         return true;
     case cmd::kStop:
         m_analysis.Stop();
-        m_replayState = kStopped;
+        m_replayState = ReplayState::Stopped;
         return true;
     case cmd::kPause:
         m_analysis.Pause();
-        m_replayState = kPaused;
+        m_replayState = ReplayState::Paused;
         return true;
     case cmd::kNextFrame:
     case cmd::kPreviousFrame:
@@ -276,30 +275,30 @@ void ClientController::StepFrame(int32_t step) {
 }
 
 void ClientController::OnMeasureShown() {
-    m_analysisIndicator = kAnalysisMeasure;
+    m_analysisIndicator = AnalysisKind::Measure;
 }
 
 void ClientController::OnFftAccepted(int32_t window) {
     // The marks follow the command even when the spectrum failed (string 11): View > FFT is checked while
     // the workspace keeps the view it had.
     m_analysis.ComputeSpectrum(window);
-    m_view = kShowFft;
-    m_analysisIndicator = kAnalysisFft;
+    m_view = ViewChoice::Spectrum;
+    m_analysisIndicator = AnalysisKind::Fft;
     m_fftDone = true;
 }
 
-void ClientController::OnFilterAccepted(int32_t type, float highFactor, float lowFactor,
+void ClientController::OnFilterAccepted(FilterType type, float highFactor, float lowFactor,
                                         const FilterCutoff& highCutoff, const FilterCutoff& lowCutoff) {
     m_analysis.ApplyFilter(type, highFactor, lowFactor, highCutoff, lowCutoff);
-    m_view = kShowFilterContrast;
-    m_analysisIndicator = kAnalysisFilter;
+    m_view = ViewChoice::FilterContrast;
+    m_analysisIndicator = AnalysisKind::Filter;
     m_filterDone = true;
 }
 
 void ClientController::RebuildPopupChannels() {
     m_popupChannels.clear();
-    m_checkedChannel = -1;
-    if (m_fileType == kReplayFile) {
+    m_checkedChannel = ChannelChoice::All();
+    if (m_fileType == FileType::Replay) {
         return;
     }
     for (const RenderChannel* trace : m_analysis.TimeView().DisplayedTraces()) {
@@ -308,7 +307,7 @@ void ClientController::RebuildPopupChannels() {
 }
 
 void ClientController::SelectPopupChannel(int32_t position) {
-    const int32_t channel = m_popupChannels[static_cast<size_t>(position)];
+    const ChannelChoice channel = ChannelChoice::One(m_popupChannels[static_cast<size_t>(position)]);
     m_analysis.SelectChannel(channel);
     m_checkedChannel = channel;
 }
@@ -325,21 +324,21 @@ std::vector<PopupItem> ClientController::BuildPopup() const {
             // second is missing.
             PopupItem item = Command(cmd::kPopupChannelBase + static_cast<int32_t>(k),
                                      StringPrintf("CH%d", m_popupChannels[k] + 1));
-            item.checked = m_checkedChannel == m_popupChannels[k];
+            item.checked = m_checkedChannel == ChannelChoice::One(m_popupChannels[k]);
             submenu.items.push_back(item);
         }
         submenu.items.push_back(Separator());
         PopupItem all = Command(cmd::kPopupAll, "All");
-        all.checked = m_checkedChannel == -1;
+        all.checked = m_checkedChannel.IsAll();
         submenu.items.push_back(all);
         popup.push_back(submenu);
         popup.push_back(Separator());
     }
-    const bool playing = m_replayState == kPlaying;
-    if (m_fileType == kWaveformFile) {
+    const bool playing = m_replayState == ReplayState::Playing;
+    if (m_fileType == FileType::Waveform) {
         PopupItem measure = Command(cmd::kPopupMeasureMode, LoadString(kMeasureModeText));
         PopupItem zoom = Command(cmd::kPopupZoomMode, LoadString(kZoomModeText));
-        const bool measureMode = m_analysis.GetMouseMode() == WaveView::kMeasureMode;
+        const bool measureMode = m_analysis.GetMouseMode() == MouseMode::Measure;
         measure.checked = measureMode;
         zoom.checked = !measureMode;
         measure.enabled = hasFile;
@@ -348,7 +347,7 @@ std::vector<PopupItem> ClientController::BuildPopup() const {
         popup.push_back(zoom);
         popup.push_back(Separator());
     }
-    if (m_fileType == kWaveformFile || m_fileType == kReplayFile) {
+    if (m_fileType == FileType::Waveform || m_fileType == FileType::Replay) {
         PopupItem exportItem = Command(cmd::kExport, LoadString(kExportText));
         exportItem.enabled = !playing;
         popup.push_back(exportItem);
@@ -363,14 +362,14 @@ void ClientController::OnReplayFrame(const RECTimerEventArgs& args) {
     m_counter.SetNumber(static_cast<int32_t>(args.currentIndex) + 1);
     // A load stops a running replay; the commands follow.
     if (!args.playing) {
-        m_replayState = kStopped;
+        m_replayState = ReplayState::Stopped;
     }
 }
 
 void ClientController::OnFrameCounterEdited(const std::string& text) {
     m_counter.SetText(text);
     m_counter.Clamp();
-    if (m_replayState != kPlaying && m_fileType == kReplayFile && m_analysis.HasFile()) {
+    if (m_replayState != ReplayState::Playing && m_fileType == FileType::Replay && m_analysis.HasFile()) {
         m_analysis.GoToFrame(static_cast<uint32_t>(m_counter.Value() - 1));
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/FrameCounter.h"
+#include "shell/ShellModes.h"
 #include "workspace/FilterCutoff.h"
 #include "workspace/WaveformAnalysis.h"
 
@@ -39,25 +40,6 @@ struct PopupItem {
 // and hands its events over.
 class ClientController {
 public:
-    // File types by extension.
-    static constexpr int32_t kNoFile = 0;
-    static constexpr int32_t kWaveformFile = 1;
-    static constexpr int32_t kReplayFile = 2;
-    // Replay states.
-    static constexpr int32_t kPlaying = 0;
-    static constexpr int32_t kStopped = 1;
-    static constexpr int32_t kPaused = 2;
-    // View indicator.
-    static constexpr int32_t kShowOriginal = 0;
-    static constexpr int32_t kShowFft = 1;
-    static constexpr int32_t kShowFilterContrast = 2;
-    static constexpr int32_t kShowFilterSingle = 3;
-    // Zoom kind shown (3: reset).
-    static constexpr int32_t kZoomShownReset = 3;
-    // Analysis indicator.
-    static constexpr int32_t kAnalysisMeasure = 0;
-    static constexpr int32_t kAnalysisFft = 1;
-    static constexpr int32_t kAnalysisFilter = 2;
     // The command-line file opens this long after the window's first resize.
     static constexpr uintptr_t kCommandLineTimerId = 100;
     static constexpr uint32_t kCommandLineDelayMs = 1000;
@@ -67,9 +49,9 @@ public:
 
     explicit ClientController(UserMessages& messages);
 
-    // ".rec"/".uwr" are replay files, ".sav"/".dat" waveform files, anything else type 0 (compared
-    // ignoring case; the extension follows the file name's last ".").
-    static int32_t ClassifyFile(const std::string& path);
+    // ".rec"/".uwr" are replay files, ".sav"/".dat" waveform files, anything else none (compared ignoring
+    // case; the extension follows the file name's last ".").
+    static FileType ClassifyFile(const std::string& path);
 
     // The first resize of the window: attaches the workspace; later resizes go to the workspace as WM_SIZE
     // through the window-message path. Starts the command-line timer when a file waits.
@@ -102,7 +84,7 @@ public:
     // dialog's OK with the window code; the filter dialog's OK with its type, factors and cut-offs.
     void OnMeasureShown();
     void OnFftAccepted(int32_t window);
-    void OnFilterAccepted(int32_t type, float highFactor, float lowFactor, const FilterCutoff& highCutoff,
+    void OnFilterAccepted(FilterType type, float highFactor, float lowFactor, const FilterCutoff& highCutoff,
                           const FilterCutoff& lowCutoff);
 
     // The context menu with its current check marks and enabling.
@@ -128,25 +110,22 @@ public:
     WaveformAnalysis& Analysis() { return m_analysis; }
     const WaveformAnalysis& Analysis() const { return m_analysis; }
 
-    int32_t FileType() const { return m_fileType; }
-    int32_t ReplayState() const { return m_replayState; }
-    // The view indicator (kShowOriginal ... kShowFilterSingle): set by the view commands and by the FFT and
-    // filter dialogs' OK, even when the computation failed; a load leaves it.
-    int32_t ViewIndicator() const { return m_view; }
-    // The zoom kind the check marks show: the workspace's zoom axis, or kZoomShownReset after Zoom reset
-    // until the next zoom command.
-    int32_t ZoomShown() const;
-    int32_t AnalysisIndicator() const { return m_analysisIndicator; }
+    FileType GetFileType() const { return m_fileType; }
+    ReplayState GetReplayState() const { return m_replayState; }
+    // The view indicator: set by the view commands and by the FFT and filter dialogs' OK, even when the
+    // computation failed; a load leaves it.
+    ViewChoice ViewIndicator() const { return m_view; }
+    AnalysisKind AnalysisIndicator() const { return m_analysisIndicator; }
     bool FftDone() const { return m_fftDone; }
     bool FilterDone() const { return m_filterDone; }
-    // The channel index of the context-menu channel item chosen last, -1 for "All" (and after every rebuild
-    // of the context menu).
-    int32_t CheckedChannel() const { return m_checkedChannel; }
+    // The channel of the context-menu channel item chosen last, all for "All" (and after every rebuild of
+    // the context menu).
+    ChannelChoice CheckedChannel() const { return m_checkedChannel; }
 
 private:
     void OnReplayFrame(const RECTimerEventArgs& args);
     void RebuildPopupChannels();
-    void SetZoomKind(int32_t kind);
+    void SetZoomKind(ZoomAxis axis);
     // Shows the frame `step` frames on from the one on screen, when there is one, and counts it.
     void StepFrame(int32_t step);
     void SelectPopupChannel(int32_t position);
@@ -159,11 +138,11 @@ private:
     // The mouse mode and the zoom axis are the workspace's; Zoom reset shows its own mark until the next zoom
     // command.
     bool m_zoomResetShown = false;
-    int32_t m_view = kShowOriginal;
-    int32_t m_analysisIndicator = kAnalysisMeasure;
-    int32_t m_checkedChannel = -1;
-    int32_t m_fileType = kNoFile;
-    int32_t m_replayState = kStopped;
+    ViewChoice m_view = ViewChoice::Original;
+    AnalysisKind m_analysisIndicator = AnalysisKind::Measure;
+    ChannelChoice m_checkedChannel = ChannelChoice::All();
+    FileType m_fileType = FileType::None;
+    ReplayState m_replayState = ReplayState::Stopped;
     std::vector<int32_t> m_popupChannels;
     FrameCounter m_counter;
     std::string m_commandLineFile;

@@ -46,9 +46,8 @@ std::string FillPlaceholders(const std::string& text, const std::vector<std::str
 
 std::vector<FilterDialogModel::TypeItem> SortedTypes() {
     // Added in this order to a sorted list.
-    std::vector<FilterDialogModel::TypeItem> items = {{"Low", FilterDialogModel::kLowPass},
-                                                      {"Band", FilterDialogModel::kBandPass},
-                                                      {"High", FilterDialogModel::kHighPass}};
+    std::vector<FilterDialogModel::TypeItem> items = {
+        {"Low", FilterType::LowPass}, {"Band", FilterType::BandPass}, {"High", FilterType::HighPass}};
     std::stable_sort(items.begin(), items.end(),
                      [](const FilterDialogModel::TypeItem& a, const FilterDialogModel::TypeItem& b) {
                          return a.text < b.text;
@@ -148,7 +147,7 @@ bool FilterDialogModel::Accept() {
         ShowRememberedFactors();
         return false;
     }
-    if (m_type == kBandPass && highFactor - lowFactor < kMinimumBand) {
+    if (m_type == FilterType::BandPass && highFactor - lowFactor < kMinimumBand) {
         Refuse(kOutOfRange, FillPlaceholders(LoadString(kBandTooNarrow), {FrequencyText(kMinimumBand)}),
                Field::High);
         ShowRememberedFactors();
@@ -159,7 +158,7 @@ bool FilterDialogModel::Accept() {
     m_highFactor = highFactor;
     m_lowFactor = lowFactor;
     m_settings.filterTypeIndex = m_position;
-    m_settings.SetFactors(m_type, lowFactor, highFactor);
+    m_settings.SetFactors(FilterTypeCode(m_type), lowFactor, highFactor);
     return true;
 }
 
@@ -201,7 +200,7 @@ void FilterDialogModel::ShowFactors(float low, float high) {
 void FilterDialogModel::ShowRememberedFactors() {
     float low = 0.0f;
     float high = 0.0f;
-    m_settings.GetFactors(m_type, low, high);
+    m_settings.GetFactors(FilterTypeCode(m_type), low, high);
     ShowFactors(low, high);
 }
 

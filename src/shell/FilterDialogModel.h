@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/FilterType.h"
 #include "dsp/FrequencyValue.h"
 #include "shell/NumericEdit.h"
 #include "workspace/FilterCutoff.h"
@@ -19,17 +20,13 @@ class UserMessages;
 // Accept() on OK; the caller then reads Type(), HighFactor(), LowFactor(), HighCutoff() and LowCutoff().
 class FilterDialogModel {
 public:
-    // Filter type codes.
-    static constexpr int32_t kLowPass = 0;
-    static constexpr int32_t kHighPass = 1;
-    static constexpr int32_t kBandPass = 2;
     // A band-pass needs its high factor at least this far above its low factor.
     static constexpr float kMinimumBand = 10.0f;
 
-    // One entry of the type list: its text and the type code.
+    // One entry of the type list: its text and the type.
     struct TypeItem {
         std::string text;
-        int32_t type = 0;
+        FilterType type = FilterType::LowPass;
     };
 
     // The dialog's fixed texts in the user-interface language.
@@ -47,8 +44,8 @@ public:
 
     FilterDialogModel(AnalysisSettings& settings, UserMessages& messages);
 
-    // The types sorted by name, as a sorted list shows them: Band (2), High (1), Low (0). The names are the
-    // same in both languages, so a stored position means one type.
+    // The types sorted by name, as a sorted list shows them: Band, High, Low. The names are the same in both
+    // languages, so a stored position means one type.
     static const std::vector<TypeItem>& TypeItems();
     static Texts LoadTexts();
 
@@ -75,10 +72,10 @@ public:
     void ClosePopups();
 
     int32_t Position() const { return m_position; }
-    int32_t Type() const { return m_type; }
+    FilterType Type() const { return m_type; }
     // The upper edit serves the low-pass and the band-pass, the lower edit the high-pass and the band-pass.
-    bool HighVisible() const { return m_type != kHighPass; }
-    bool LowVisible() const { return m_type != kLowPass; }
+    bool HighVisible() const { return UsesHighCutoff(m_type); }
+    bool LowVisible() const { return UsesLowCutoff(m_type); }
     NumericEdit& HighEdit() { return m_highEdit; }
     NumericEdit& LowEdit() { return m_lowEdit; }
     const NumericEdit& HighEdit() const { return m_highEdit; }
@@ -116,7 +113,7 @@ private:
     float m_highFactor = 0.0f;
     float m_lowFactor = 0.0f;
     int32_t m_position = 0;
-    int32_t m_type = kBandPass;
+    FilterType m_type = FilterType::BandPass;
     float m_minFactor = 0.0f;
     float m_maxFactor = 101.0f;
     float m_samplePeriodUs = 0.0f;

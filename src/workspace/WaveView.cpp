@@ -14,6 +14,14 @@ constexpr int32_t kSubdivisions = 5;
 // Style bits of the graticule once the view is laid out: dots, centre cross and frame.
 constexpr int32_t kGridFullStyle = 7;
 
+// The render channel's mode and flags for a view's data mode and document kind.
+int32_t RenderMode(DataMode mode) {
+    return mode == DataMode::Replay ? RenderChannel::kModeReplay : RenderChannel::kModeTime;
+}
+int32_t RenderFlags(DocumentKind kind) {
+    return kind == DocumentKind::ScreenImages ? RenderChannel::kFlagDeviceImage : 0;
+}
+
 } // namespace
 
 WaveView::WaveView()
@@ -62,7 +70,7 @@ void WaveView::Initialise(WndDrawMemoryDC* surface, const ViewMargins& margins, 
     m_grid.Configure(args);
     Rebuild(true);
     if (HasFrames()) {
-        ShowChannels(-1, true);
+        ShowChannels(ChannelChoice::All(), true);
     } else {
         Redraw();
     }
@@ -135,14 +143,14 @@ void WaveView::ResolveFilterSources() {
     }
 }
 
-void WaveView::SetData(const WDDocument* document, int32_t mode) {
+void WaveView::SetData(const WDDocument* document, DataMode mode) {
     // The frame records point into the previous document; they go before anything can draw them.
     DropTracePointers();
     m_traces.Clear();
     m_clock.Rewind();
     m_document = document;
     m_mode = mode;
-    SetCursorsVisible(mode == kModeNormal);
+    SetCursorsVisible(mode == DataMode::Normal);
     ClearFilteredTraces();
     m_filterCaption.clear();
 }
@@ -152,7 +160,7 @@ void WaveView::Rebuild(bool useScaleRatio) {
         return;
     }
     DropTracePointers();
-    m_kind = m_document->info.dataKind == kKindScreenImage ? kKindScreenImage : 0;
+    m_kind = HoldsScreenImages(m_document->info) ? DocumentKind::ScreenImages : DocumentKind::Samples;
     m_traces.Rebuild(m_document->frames, useScaleRatio);
     ResolveFilterSources();
     m_statusText.clear();
@@ -160,7 +168,8 @@ void WaveView::Rebuild(bool useScaleRatio) {
 
 RenderChannel WaveView::MakeTrace(const WDChannel& channel, bool useScaleRatio) {
     RenderChannel trace;
-    trace.Bind(&channel, m_mode, useScaleRatio ? channel.ScaleRatio() : 1.0f, m_kind);
+    trace.Bind(&channel, RenderMode(m_mode), useScaleRatio ? channel.ScaleRatio() : 1.0f,
+               RenderFlags(m_kind));
     OnTraceValues(trace.Values());
     SetTraceColour(trace, ChannelTraceColour(channel.Index()));
     trace.AttachPlot(m_layout.Rows(), m_layout.Columns(), m_layout.PlotRect(), m_surface);
@@ -177,15 +186,15 @@ void WaveView::SetCurrentRecord(size_t index) {
 void WaveView::ResetView() {
     m_statusText.clear();
     Rebuild(true);
-    ShowChannels(-1, false);
+    ShowChannels(ChannelChoice::All(), false);
     RestoreZoom();
     Present();
 }
 
-void WaveView::Refresh(int32_t channel, bool redraw) {
+void WaveView::Refresh(ChannelChoice channels, bool redraw) {
     if (HasFrames()) {
         m_statusText.clear();
-        ShowChannels(channel, redraw);
+        ShowChannels(channels, redraw);
         return;
     }
     EraseClient();
@@ -195,24 +204,23 @@ void WaveView::Refresh(int32_t channel, bool redraw) {
     }
 }
 
-void WaveView::ShowChannels(int32_t channel, bool redraw) {
+void WaveView::ShowChannels(ChannelChoice channels, bool redraw) {
     if (!HasFrames()) {
         return;
     }
-    if (channel == -1) {
+    if (channels.IsAll()) {
         m_traces.ShowAll();
     } else {
         // One channel alone is shown at its true scale; while a replay plays the traces stay as they are.
-        if (!(m_mode == kModeReplay && m_clock.IsPlaying()) &&
-            (m_selectedChannel == -1 || m_selectedChannel != channel)) {
+        if (!(m_mode == DataMode::Replay && m_clock.IsPlaying()) && m_shownChannels != channels) {
             Rebuild(false);
         }
-        m_traces.ShowChannel(channel);
+        m_traces.ShowChannel(*channels.Index());
     }
     if (!m_clock.IsPlaying()) {
-        SetCursorsVisible(m_mode == kModeNormal && m_traces.Displayed().size() == 1);
+        SetCursorsVisible(m_mode == DataMode::Normal && m_traces.Displayed().size() == 1);
     }
-    m_selectedChannel = channel;
+    m_shownChannels = channels;
     if (m_showFiltered) {
         m_traces.AddToDisplay(m_filtered.CopiesFor(m_traces.Displayed()), m_keepOriginals);
         if (!m_keepOriginals) {
@@ -221,7 +229,7 @@ void WaveView::ShowChannels(int32_t channel, bool redraw) {
     }
     // The cursors measure in the final window, so they are placed after the common range is applied.
     ApplyCommonYRange();
-    if (m_kind != kKindScreenImage) {
+    if (m_kind != DocumentKind::ScreenImages) {
         ResetCursors();
     }
     EraseClient();
@@ -234,7 +242,7 @@ void WaveView::ShowChannels(int32_t channel, bool redraw) {
 void WaveView::ApplyCommonYRange() {
     // All traces share one vertical scale that includes 0 and every trace's whole record. (Replay data and
     // screen images have the instrument's fixed display range; a trace without a scale has no range.)
-    if (m_mode == kModeReplay || m_kind == kKindScreenImage) {
+    if (m_mode == DataMode::Replay || m_kind == DocumentKind::ScreenImages) {
         return;
     }
     // A filtered trace keeps its sources' scale (set when it was added), so a damped signal still looks
@@ -252,7 +260,7 @@ void WaveView::ShowFrame(size_t index) {
     }
     SetCurrentRecord(index);
     ResolveFilterSources();
-    ShowChannels(m_selectedChannel, true);
+    ShowChannels(m_shownChannels, true);
 }
 
 void WaveView::AddFilteredTrace(const WDChannel* channel, int32_t sourceIndex) {
@@ -326,7 +334,7 @@ void WaveView::Pause() {
     }
     SetCursorsVisible(true);
     m_clock.Pause();
-    ShowChannels(m_selectedChannel, true);
+    ShowChannels(m_shownChannels, true);
 }
 
 void WaveView::Stop() {
@@ -342,7 +350,7 @@ void WaveView::Stop() {
     }
     if (HasFrames()) {
         m_statusText.clear();
-        ShowChannels(m_selectedChannel, true);
+        ShowChannels(m_shownChannels, true);
     } else {
         EraseClient();
         Redraw();

@@ -6,12 +6,14 @@
 #include "render/KQMWFRender.h"
 #include "render/RenderChannel.h"
 #include "render/ValueProbe.h"
+#include "workspace/ChannelChoice.h"
 #include "workspace/EventArgs.h"
 #include "workspace/FilteredCopies.h"
 #include "workspace/IWindowMessage.h"
 #include "workspace/PlotLayout.h"
 #include "workspace/ReplayClock.h"
 #include "workspace/TraceSet.h"
+#include "workspace/ViewModes.h"
 #include "workspace/ViewText.h"
 #include "workspace/WaveSelect.h"
 #include "workspace/ZoomDrag.h"
@@ -44,17 +46,6 @@ class WaveView : public IWindowMessage {
 public:
     using FrameCallback = std::function<void(const RECTimerEventArgs&)>;
 
-    // Mouse modes and zoom axes.
-    static constexpr int32_t kZoomMode = 0;
-    static constexpr int32_t kMeasureMode = 1;
-    static constexpr int32_t kZoomX = 0;
-    static constexpr int32_t kZoomY = 1;
-    static constexpr int32_t kZoomXY = 2;
-    // Data modes: a normal document, or replay data (frames of display envelopes).
-    static constexpr int32_t kModeNormal = 0;
-    static constexpr int32_t kModeReplay = 1;
-    // The document carries screen images instead of samples.
-    static constexpr int32_t kKindScreenImage = 2;
     // The replay's window timer.
     static constexpr uintptr_t kReplayTimerId = ReplayClock::kTimerId;
     static constexpr uint32_t kReplayPeriodMs = 50;
@@ -97,14 +88,14 @@ public:
     void Resize(WndDrawMemoryDC* surface, int32_t width, int32_t height);
     // A new graticule shape: division lines and the plot rectangle snapped to them.
     void SetDivisions(int32_t columns, int32_t rows);
-    // A new document (mode 1 for replay data); ResetView builds its traces.
-    void SetData(const WDDocument* document, int32_t mode);
+    // A new document (replay data or a normal one); ResetView builds its traces.
+    void SetData(const WDDocument* document, DataMode mode);
     // Rebuilds the traces, shows all channels of the current frame with the whole record, presents.
     void ResetView();
-    // Shows the channel (-1 all) again with the whole record; without a document only redraws.
-    void Refresh(int32_t channel, bool redraw);
-    // Chooses the displayed traces (channel -1: all of the current frame) and redraws.
-    void ShowChannels(int32_t channel, bool redraw);
+    // Shows the channels again with the whole record; without a document only redraws.
+    void Refresh(ChannelChoice channels, bool redraw);
+    // Chooses the displayed traces (all of the current frame, or one channel alone) and redraws.
+    void ShowChannels(ChannelChoice channels, bool redraw);
     // Makes the frame at position `index` current (unless it has no channels) and shows it.
     void ShowFrame(size_t index);
     // Adds the filtered copy `channel` of the channel with index `sourceIndex` (an existing entry stays).
@@ -113,15 +104,15 @@ public:
     // How the left button acts on the view: the mouse mode (measure mode moves the cursors, zoom mode drags a
     // rectangle) and the axis a zoom rectangle spans.
     struct PointerMode {
-        int32_t mouseMode = kZoomMode;
-        int32_t zoomAxis = kZoomX;
+        MouseMode mouseMode = MouseMode::Zoom;
+        ZoomAxis zoomAxis = ZoomAxis::X;
     };
     // Acts in `shared` (null: the view's own) from now on. The workspace gives both its views its own
     // record, so the mode the user chose holds in whichever view is shown.
     void SharePointerMode(PointerMode* shared);
-    // Zoom mode with the given axis (0 x, 1 y, 2 both).
-    void SetZoomAxis(int32_t axis);
-    void SetMouseMode(int32_t mode);
+    // Zoom mode with the given axis.
+    void SetZoomAxis(ZoomAxis axis);
+    void SetMouseMode(MouseMode mode);
     // Back to zoom mode with every trace's home window.
     void ZoomReset();
     // Copies the surface into `context` at the client rectangle's top-left; without a context presents it.
@@ -141,8 +132,8 @@ public:
     uint32_t CurrentFrameIndex() const { return m_clock.FrameIndex(); }
 
     // Getters.
-    int32_t GetMouseMode() const { return m_pointerMode->mouseMode; }
-    int32_t GetZoomAxis() const { return m_pointerMode->zoomAxis; }
+    MouseMode GetMouseMode() const { return m_pointerMode->mouseMode; }
+    ZoomAxis GetZoomAxis() const { return m_pointerMode->zoomAxis; }
     const std::vector<RenderChannel*>& DisplayedTraces() const { return m_traces.Displayed(); }
     const std::vector<RenderChannel*>& MeasurementSelection() const {
         return m_traces.MeasurementSelection();
@@ -152,9 +143,10 @@ public:
     const std::vector<FrameTraces>& FrameRecords() const { return m_traces.Records(); }
     RenderChannel* ReferenceTrace() const { return m_traces.Reference(); }
     const WDDocument* Document() const { return m_document; }
-    int32_t Mode() const { return m_mode; }
-    int32_t Kind() const { return m_kind; }
-    int32_t SelectedChannel() const { return m_selectedChannel; }
+    DataMode Mode() const { return m_mode; }
+    DocumentKind Kind() const { return m_kind; }
+    // The channels the view shows now; after ResetView all of them, whichever the workspace has selected.
+    ChannelChoice ShownChannels() const { return m_shownChannels; }
     // The filtered copies by source channel index.
     const std::map<int32_t, RenderChannel>& FilteredTraces() const { return m_filtered.Traces(); }
     using FilterSource = ::FilterSource;
@@ -248,11 +240,11 @@ private:
     gdi::DC* m_context = nullptr;         // the surface's
     PlotLayout m_layout;
     const WDDocument* m_document = nullptr; // not owned
-    int32_t m_mode = kModeNormal;
-    int32_t m_kind = 0;
+    DataMode m_mode = DataMode::Normal;
+    DocumentKind m_kind = DocumentKind::Samples;
     TraceSet m_traces;
     ReplayClock m_clock;
-    int32_t m_selectedChannel = -1;
+    ChannelChoice m_shownChannels = ChannelChoice::All();
     FilteredCopies m_filtered;
     PointerMode m_ownPointerMode;
     PointerMode* m_pointerMode = &m_ownPointerMode; // the own record or the workspace's

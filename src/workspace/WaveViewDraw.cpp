@@ -69,7 +69,7 @@ void WaveView::Redraw() {
     // The frame counter and the captions share the place above the plot's left corner: one after the other
     // on that line. The legend keeps to their right, and the status text clear of both.
     std::vector<std::string> above;
-    if (m_mode == kModeReplay) {
+    if (m_mode == DataMode::Replay) {
         above.push_back(StringPrintf("%u/%u", m_clock.FrameIndex() + 1u, FrameCount()));
     }
     above.push_back(m_caption);
@@ -97,11 +97,11 @@ void WaveView::Redraw() {
         }
     }
     if (!m_traces.Displayed().empty()) {
-        if (m_mode != kModeReplay) {
+        if (m_mode != DataMode::Replay) {
             DrawAxisLabels(dc);
         }
         if (CursorsVisible()) {
-            if (m_kind != kKindScreenImage) {
+            if (m_kind != DocumentKind::ScreenImages) {
                 m_select.Paint();
             }
             DrawCursorReadout(dc);
@@ -128,9 +128,9 @@ void WaveView::DrawGrid(gdi::DC& dc) {
 }
 
 void WaveView::DrawTraces(gdi::DC& dc) {
-    if (m_kind == kKindScreenImage) {
+    if (m_kind == DocumentKind::ScreenImages) {
         DrawScreenImage(dc);
-        if (m_mode == kModeReplay) {
+        if (m_mode == DataMode::Replay) {
             for (const RenderChannel* trace : m_traces.Displayed()) {
                 if (trace->HasScale()) {
                     DrawLevelMarker(dc, *trace);
@@ -144,7 +144,7 @@ void WaveView::DrawTraces(gdi::DC& dc) {
             continue; // nothing to place: no trace and no marker at a made-up level
         }
         trace->Draw();
-        if (m_mode == kModeReplay) {
+        if (m_mode == DataMode::Replay) {
             DrawLevelMarker(dc, *trace);
         } else {
             DrawZeroTick(dc, *trace);
@@ -352,7 +352,7 @@ void WaveView::DrawYUnit(gdi::DC& context) {
 
 std::string WaveView::CursorReadoutLine() const {
     // Only cursors placed on the reference trace have values to read (none on a screen image).
-    if (!CursorsVisible() || m_mode == kModeReplay || m_traces.Reference() == nullptr ||
+    if (!CursorsVisible() || m_mode == DataMode::Replay || m_traces.Reference() == nullptr ||
         m_select.Reference() != m_traces.Reference()) {
         return {};
     }

@@ -19,20 +19,20 @@ void WaveView::SharePointerMode(PointerMode* shared) {
     m_pointerMode = shared != nullptr ? shared : &m_ownPointerMode;
 }
 
-void WaveView::SetZoomAxis(int32_t axis) {
-    m_pointerMode->mouseMode = kZoomMode;
+void WaveView::SetZoomAxis(ZoomAxis axis) {
+    m_pointerMode->mouseMode = MouseMode::Zoom;
     m_pointerMode->zoomAxis = axis;
 }
 
-void WaveView::SetMouseMode(int32_t mode) {
+void WaveView::SetMouseMode(MouseMode mode) {
     m_pointerMode->mouseMode = mode;
 }
 
 ZoomDrag::BandAxes WaveView::BandAxes() const {
     ZoomDrag::BandAxes axes;
-    if (m_pointerMode->zoomAxis == kZoomX) {
+    if (m_pointerMode->zoomAxis == ZoomAxis::X) {
         axes.y = false;
-    } else if (m_pointerMode->zoomAxis == kZoomY) {
+    } else if (m_pointerMode->zoomAxis == ZoomAxis::Y) {
         axes.x = false;
     }
     return axes;
@@ -45,11 +45,11 @@ void WaveView::OnLButtonDown(uint32_t flags, gdi::Point& point) {
     if (!HasFrames()) {
         return;
     }
-    if (m_pointerMode->mouseMode == kMeasureMode) {
+    if (m_pointerMode->mouseMode == MouseMode::Measure) {
         m_select.OnLButtonDown(flags, point);
         return;
     }
-    if (m_pointerMode->mouseMode == kZoomMode) {
+    if (m_pointerMode->mouseMode == MouseMode::Zoom) {
         m_zoomDrag.Begin(point, m_layout.PlotRect(), BandAxes());
     }
 }
@@ -59,7 +59,7 @@ void WaveView::OnMouseMove(uint32_t flags, gdi::Point& point) {
         return;
     }
     point = m_layout.ClampToPlot(point);
-    if (m_pointerMode->mouseMode == kMeasureMode) {
+    if (m_pointerMode->mouseMode == MouseMode::Measure) {
         // The cursors move first, so the picture presented shows them where the mouse is.
         m_select.OnMouseMove(flags, point);
         EraseClient();
@@ -67,7 +67,7 @@ void WaveView::OnMouseMove(uint32_t flags, gdi::Point& point) {
         Present();
         return;
     }
-    if (m_pointerMode->mouseMode == kZoomMode && m_zoomDrag.IsDragging()) {
+    if (m_pointerMode->mouseMode == MouseMode::Zoom && m_zoomDrag.IsDragging()) {
         EraseClient();
         Redraw();
         point = ZoomDrag::EndPoint(point, m_layout.PlotRect(), BandAxes());
@@ -84,12 +84,12 @@ void WaveView::OnMouseMove(uint32_t flags, gdi::Point& point) {
 
 void WaveView::OnLButtonUp(uint32_t flags, gdi::Point& point) {
     if (HasFrames()) {
-        if (m_pointerMode->mouseMode == kMeasureMode) {
+        if (m_pointerMode->mouseMode == MouseMode::Measure) {
             EraseClient();
             m_select.OnLButtonUp(flags, point);
             Redraw();
             Present();
-        } else if (m_pointerMode->mouseMode == kZoomMode && m_zoomDrag.HasBand()) {
+        } else if (m_pointerMode->mouseMode == MouseMode::Zoom && m_zoomDrag.HasBand()) {
             EraseClient();
             const gdi::Point end =
                 ZoomDrag::EndPoint(m_layout.ClampToPlot(point), m_layout.PlotRect(), BandAxes());
@@ -110,12 +110,12 @@ void WaveView::OnLButtonUp(uint32_t flags, gdi::Point& point) {
 
 void WaveView::ZoomTraces(const ValueProbe& start, const ValueProbe& end) {
     // A screen image is painted whole: a zoomed window would label axes the picture does not have.
-    if (m_kind == kKindScreenImage) {
+    if (m_kind == DocumentKind::ScreenImages) {
         return;
     }
     // A replay shows each frame in the window it had when it was last on screen (its traces are not reset
     // when it is shown again), so a zoomed frame keeps its traces when the replay moves on.
-    if (m_mode == kModeReplay) {
+    if (m_mode == DataMode::Replay) {
         m_traces.KeepCurrent();
     }
     for (RenderChannel* trace : m_traces.Displayed()) {
@@ -134,7 +134,7 @@ void WaveView::ZoomTraces(const ValueProbe& start, const ValueProbe& end) {
 }
 
 void WaveView::ZoomReset() {
-    m_pointerMode->mouseMode = kZoomMode;
+    m_pointerMode->mouseMode = MouseMode::Zoom;
     m_statusText.clear();
     RestoreZoom();
     EraseClient();
@@ -143,7 +143,7 @@ void WaveView::ZoomReset() {
 }
 
 void WaveView::RestoreZoom() {
-    if (m_kind == kKindScreenImage) {
+    if (m_kind == DocumentKind::ScreenImages) {
         return;
     }
     m_statusText.clear();

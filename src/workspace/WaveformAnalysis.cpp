@@ -25,21 +25,20 @@ constexpr int kScreenData = 130;
 constexpr int16_t kSpectrumCodeScale = 10;
 
 // The filter caption: which filter ran and at which cut-offs.
-std::string FilterCaptionText(int32_t type, const FilterCutoff& high, const FilterCutoff& low) {
+std::string FilterCaptionText(FilterType type, const FilterCutoff& high, const FilterCutoff& low) {
     switch (type) {
-    case WaveformAnalysis::kLowPass:
+    case FilterType::LowPass:
         return StringPrintf("Low [%s: %g%s]", LoadString(kFreqLowLabel).c_str(), high.value,
                             high.unit.c_str());
-    case WaveformAnalysis::kHighPass:
+    case FilterType::HighPass:
         return StringPrintf("High [%s: %g%s]", LoadString(kFreqHighLabel).c_str(), low.value,
                             low.unit.c_str());
-    case WaveformAnalysis::kBandPass:
+    case FilterType::BandPass:
         return StringPrintf("Band [%s: %g%s, %s: %g%s]", LoadString(kFreqHighLabel).c_str(), high.value,
                             high.unit.c_str(), LoadString(kFreqLowLabel).c_str(), low.value,
                             low.unit.c_str());
-    default:
-        return {};
     }
+    return {};
 }
 
 // Moves the filtered codes so that the middle of their range meets the middle of the source's range (a
@@ -63,7 +62,7 @@ void CentreOnSource(const WDChannel& source, std::vector<int16_t>& filtered) {
 
 WaveformAnalysis::WaveformAnalysis(UserMessages& messages) : m_messages(messages) {
     // Measure mode from the start, as Attach sets it: the commands show it before the window first sizes.
-    m_pointerMode.mouseMode = WaveView::kMeasureMode;
+    m_pointerMode.mouseMode = MouseMode::Measure;
     m_waveView.SharePointerMode(&m_pointerMode);
     m_fftView.SharePointerMode(&m_pointerMode);
 }
@@ -106,8 +105,8 @@ void WaveformAnalysis::Attach(WindowHost* window, const gdi::Rect& rect) {
     m_waveView.Initialise(surface.get(), kMargins, kInitialColumns, kInitialRows);
     m_fftView.Initialise(surface.get(), kMargins, kInitialColumns, kInitialRows);
     m_surface = std::move(surface);
-    m_waveView.SetMouseMode(WaveView::kMeasureMode);
-    m_fftView.SetMouseMode(WaveView::kMeasureMode);
+    m_waveView.SetMouseMode(MouseMode::Measure);
+    m_fftView.SetMouseMode(MouseMode::Measure);
     m_waveView.SetXUnit("s");
     m_waveView.SetYUnit("V");
     m_fftView.SetXUnit("Hz");
@@ -135,13 +134,13 @@ bool WaveformAnalysis::LoadFile(const std::string& path, bool asReplay, LoadFail
     }
     // The new file has opened: the view lets the old document go before it is replaced, so the two are
     // never held at once.
-    m_waveView.SetData(nullptr, WaveView::kModeNormal);
+    m_waveView.SetData(nullptr, DataMode::Normal);
     AdoptOpenedFile(m_loaded, std::move(parser), asReplay);
     m_replay = asReplay;
     m_fileInfo = m_loaded.document.info;
-    m_waveView.SetData(&m_loaded.document, asReplay ? WaveView::kModeReplay : WaveView::kModeNormal);
+    m_waveView.SetData(&m_loaded.document, asReplay ? DataMode::Replay : DataMode::Normal);
     m_alg.Configure(m_loaded.document);
-    m_viewMode = kViewOriginal;
+    m_viewMode = ViewKind::Original;
     m_currentView = &m_waveView;
     m_waveView.SetKeepOriginals(true);
     m_waveView.SetShowFiltered(false);
@@ -162,11 +161,11 @@ int32_t WaveformAnalysis::GetFileFrameCount() const {
     return m_loaded.parser ? m_loaded.parser->Info().frameCount : 0;
 }
 
-void WaveformAnalysis::SetZoomAxis(int32_t axis) {
+void WaveformAnalysis::SetZoomAxis(ZoomAxis axis) {
     m_currentView->SetZoomAxis(axis);
 }
 
-void WaveformAnalysis::SetMouseMode(int32_t mode) {
+void WaveformAnalysis::SetMouseMode(MouseMode mode) {
     m_currentView->SetMouseMode(mode);
 }
 
@@ -174,10 +173,10 @@ void WaveformAnalysis::ZoomReset() {
     m_currentView->ZoomReset();
 }
 
-void WaveformAnalysis::SelectChannel(int32_t index) {
-    m_selectedChannel = index;
+void WaveformAnalysis::SelectChannel(ChannelChoice channels) {
+    m_selectedChannel = channels;
     if (m_currentView != nullptr) {
-        m_currentView->ShowChannels(index, true);
+        m_currentView->ShowChannels(channels, true);
     }
 }
 
@@ -185,7 +184,7 @@ void WaveformAnalysis::ShowOriginal() {
     if (!HasFile()) {
         return;
     }
-    m_viewMode = kViewOriginal;
+    m_viewMode = ViewKind::Original;
     m_currentView = &m_waveView;
     m_waveView.SetKeepOriginals(false);
     m_waveView.SetShowFiltered(false);
@@ -194,7 +193,7 @@ void WaveformAnalysis::ShowOriginal() {
 }
 
 void WaveformAnalysis::ShowFilterContrast() {
-    m_viewMode = kViewFilter;
+    m_viewMode = ViewKind::Filter;
     m_currentView = &m_waveView;
     m_waveView.SetKeepOriginals(true);
     m_waveView.SetShowFiltered(true);
@@ -210,9 +209,9 @@ void WaveformAnalysis::ShowFilterSingle() {
 }
 
 void WaveformAnalysis::ShowSpectrum() {
-    m_viewMode = kViewSpectrum;
+    m_viewMode = ViewKind::Spectrum;
     m_currentView = &m_fftView;
-    m_fftView.Refresh(-1, true);
+    m_fftView.Refresh(ChannelChoice::All(), true);
 }
 
 void WaveformAnalysis::ComputeSpectrum(int32_t window) {
@@ -275,17 +274,17 @@ void WaveformAnalysis::ComputeSpectrum(int32_t window) {
     }
     spectrum.frames.push_back(std::move(frame));
     m_spectrumDocument = std::move(spectrum);
-    m_fftView.SetData(&m_spectrumDocument, WaveView::kModeNormal);
+    m_fftView.SetData(&m_spectrumDocument, DataMode::Normal);
     const std::string name = FftWindowName(window);
     if (!name.empty()) {
         m_fftView.SetCaption(name);
     }
-    m_viewMode = kViewSpectrum;
+    m_viewMode = ViewKind::Spectrum;
     m_currentView = &m_fftView;
     m_fftView.ResetView();
 }
 
-void WaveformAnalysis::ApplyFilter(int32_t type, float highFactor, float lowFactor,
+void WaveformAnalysis::ApplyFilter(FilterType type, float highFactor, float lowFactor,
                                    const FilterCutoff& highCutoff, const FilterCutoff& lowCutoff) {
     if (!HasFile()) {
         return;
@@ -313,19 +312,19 @@ void WaveformAnalysis::ApplyFilter(int32_t type, float highFactor, float lowFact
         setting.name = StringPrintf("Filter_CH_%d", source.Index() + 1);
         copy.SetSetting(setting, WDSampleStorage::Copy);
         std::vector<int16_t> filtered;
-        m_alg.Filter(source, type, highFactor, lowFactor, filtered);
+        m_alg.Filter(source, FilterTypeCode(type), highFactor, lowFactor, filtered);
         CentreOnSource(source, filtered);
         copy.SetComputedSamples(std::move(filtered));
         m_waveView.AddFilteredTrace(&copy, source.Index());
     }
-    m_viewMode = kViewFilter;
+    m_viewMode = ViewKind::Filter;
     m_currentView = &m_waveView;
-    m_selectedChannel = -1;
+    m_selectedChannel = ChannelChoice::All();
     m_waveView.SetKeepOriginals(true);
     m_waveView.SetShowFiltered(true);
     m_waveView.SetCursorsVisible(false);
     m_waveView.SetFilterCaption(FilterCaptionText(type, highCutoff, lowCutoff));
-    m_waveView.Refresh(-1, true);
+    m_waveView.Refresh(ChannelChoice::All(), true);
 }
 
 const MeasureResultMap* WaveformAnalysis::MeasureParameters() {

@@ -2,15 +2,18 @@
 
 #include "dsp/ALG.h"
 #include "dsp/DspSampling.h"
+#include "dsp/FilterType.h"
 #include "dsp/MeasureResult.h"
 #include "loader/FileLoader.h"
 #include "model/WDDocument.h"
 #include "model/WFileInfo.h"
 #include "platform/Geometry.h"
 #include "render/WndDrawMemoryDC.h"
+#include "workspace/ChannelChoice.h"
 #include "workspace/FFTView.h"
 #include "workspace/FilterCutoff.h"
 #include "workspace/IWindowMessage.h"
+#include "workspace/ViewModes.h"
 #include "workspace/WaveView.h"
 
 #include <cstdint>
@@ -29,14 +32,6 @@ class WindowHost;
 // message goes to the current view first, then to the workspace itself.
 class WaveformAnalysis : public IWindowMessage {
 public:
-    // View modes.
-    static constexpr int32_t kViewOriginal = 0;
-    static constexpr int32_t kViewSpectrum = 1;
-    static constexpr int32_t kViewFilter = 2;
-    // Filter types.
-    static constexpr int32_t kLowPass = 0;
-    static constexpr int32_t kHighPass = 1;
-    static constexpr int32_t kBandPass = 2;
     // Points of every spectrum.
     static constexpr int32_t kFftLength = 1024;
     // Distances of the plot from the client edges and the initial graticule.
@@ -79,16 +74,16 @@ public:
 
     // The mouse mode and the zoom axis: one record the workspace owns and both views act in, so the mode
     // chosen holds in the view shown and in every view switched to.
-    int32_t GetMouseMode() const { return m_pointerMode.mouseMode; }
-    int32_t GetZoomAxis() const { return m_pointerMode.zoomAxis; }
-    // Zoom mode with the axis (0 x, 1 y, 2 both); measure mode (1) or zoom mode (0) with the last axis.
-    void SetZoomAxis(int32_t axis);
-    void SetMouseMode(int32_t mode);
+    MouseMode GetMouseMode() const { return m_pointerMode.mouseMode; }
+    ZoomAxis GetZoomAxis() const { return m_pointerMode.zoomAxis; }
+    // Zoom mode with the axis; measure mode, or zoom mode with the last axis.
+    void SetZoomAxis(ZoomAxis axis);
+    void SetMouseMode(MouseMode mode);
     // The current view shows every trace's whole record again, in zoom mode.
     void ZoomReset();
 
-    // Shows the channel alone (-1 all) in the current view.
-    void SelectChannel(int32_t index);
+    // Shows the channel alone (or all of them) in the current view.
+    void SelectChannel(ChannelChoice channels);
     void ShowOriginal();
     void ShowFilterContrast();
     void ShowFilterSingle();
@@ -97,9 +92,9 @@ public:
     // 3 Hanning), shown in the spectrum view. A channel the spectrum fails for shows message 11 and keeps
     // the previous spectrum and view.
     void ComputeSpectrum(int32_t window);
-    // Filters the current frame's channels (0 low-pass at the high factor, 1 high-pass at the low factor,
-    // 2 band-pass) and shows the filtered traces beside their sources.
-    void ApplyFilter(int32_t type, float highFactor, float lowFactor, const FilterCutoff& highCutoff,
+    // Filters the current frame's channels (a low-pass at the high factor, a high-pass at the low factor, a
+    // band-pass between them) and shows the filtered traces beside their sources.
+    void ApplyFilter(FilterType type, float highFactor, float lowFactor, const FilterCutoff& highCutoff,
                      const FilterCutoff& lowCutoff);
     // Measures the channels of the current measurement selection; null without a file.
     const MeasureResultMap* MeasureParameters();
@@ -121,8 +116,8 @@ public:
     void Stop() { m_waveView.Stop(); }
     void GoToFrame(uint32_t index) { m_waveView.GoToFrame(index); }
 
-    int32_t ViewMode() const { return m_viewMode; }
-    int32_t SelectedChannel() const { return m_selectedChannel; }
+    ViewKind ViewMode() const { return m_viewMode; }
+    ChannelChoice SelectedChannel() const { return m_selectedChannel; }
     bool IsReplay() const { return m_replay; }
     WaveView& TimeView() { return m_waveView; }
     const WaveView& TimeView() const { return m_waveView; }
@@ -142,7 +137,7 @@ private:
     gdi::Rect m_rect;
     gdi::Point m_origin;
     std::unique_ptr<WndDrawMemoryDC> m_surface;
-    int32_t m_viewMode = kViewOriginal;
+    ViewKind m_viewMode = ViewKind::Original;
     LoadedWaveform m_loaded; // the parser and the document built from it
     bool m_replay = false;
     ALG m_alg;
@@ -154,5 +149,5 @@ private:
     WaveView* m_currentView = &m_waveView; // not owned
     WaveView::PointerMode m_pointerMode;   // shared by both views
     MeasureResultMap m_results;
-    int32_t m_selectedChannel = -1;
+    ChannelChoice m_selectedChannel = ChannelChoice::All();
 };

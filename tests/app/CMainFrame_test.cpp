@@ -199,7 +199,7 @@ TEST_F(CMainFrameTest, OpensAFileZoomsWithTheMouseAndMovesACursor) {
 
     // A single channel, measure mode: a click moves the nearer cursor.
     frame->RunCommand(cmd::kPopupChannelBase + 1);
-    EXPECT_EQ(Controller().Analysis().SelectedChannel(), 1);
+    EXPECT_EQ(Controller().Analysis().SelectedChannel(), ChannelChoice::One(1));
     const gdi::Bitmap home = view->Screen();
     const WaveSelect& cursors = Controller().Analysis().TimeView().Cursors();
     const int x2 = cursors.Value2().point.x;
@@ -286,20 +286,20 @@ TEST_F(CMainFrameTest, KeysPlayPauseStopAndStepARecording) {
     QWidget* view = frame->View();
     struct Press {
         Qt::Key key;
-        int replayState;
+        ReplayState replayState;
         uint32_t frame;
     };
     const Press presses[] = {
-        {Qt::Key_Right, ClientController::kStopped, 1}, {Qt::Key_Right, ClientController::kStopped, 2},
-        {Qt::Key_Left, ClientController::kStopped, 1},  {Qt::Key_Space, ClientController::kPlaying, 1},
-        {Qt::Key_Right, ClientController::kPlaying, 1}, // no steps while it plays
-        {Qt::Key_Space, ClientController::kPaused, 1},  {Qt::Key_Right, ClientController::kPaused, 2},
-        {Qt::Key_Space, ClientController::kPlaying, 2}, {Qt::Key_S, ClientController::kStopped, 0},
+        {Qt::Key_Right, ReplayState::Stopped, 1}, {Qt::Key_Right, ReplayState::Stopped, 2},
+        {Qt::Key_Left, ReplayState::Stopped, 1},  {Qt::Key_Space, ReplayState::Playing, 1},
+        {Qt::Key_Right, ReplayState::Playing, 1}, // no steps while it plays
+        {Qt::Key_Space, ReplayState::Paused, 1},  {Qt::Key_Right, ReplayState::Paused, 2},
+        {Qt::Key_Space, ReplayState::Playing, 2}, {Qt::Key_S, ReplayState::Stopped, 0},
     };
     for (const Press& press : presses) {
         SCOPED_TRACE(QKeySequence(press.key).toString().toStdString());
         QTest::keyClick(view, press.key);
-        EXPECT_EQ(Controller().ReplayState(), press.replayState);
+        EXPECT_EQ(Controller().GetReplayState(), press.replayState);
         EXPECT_EQ(frameShown(), press.frame);
         EXPECT_EQ(frame->FrameCounterBox()->value(), int(frameShown()) + 1);
     }
@@ -325,7 +325,7 @@ TEST_F(CMainFrameTest, KeysForMeasureModeAndZoomReset) {
     EXPECT_EQ(wave.ReferenceTrace()->IndexWindow().end, 700);
     EXPECT_TRUE(frame->Action(cmd::kZoomReset)->isChecked());
     QTest::keyClick(view, Qt::Key_M);
-    EXPECT_EQ(Controller().Analysis().GetMouseMode(), WaveView::kMeasureMode);
+    EXPECT_EQ(Controller().Analysis().GetMouseMode(), MouseMode::Measure);
     EXPECT_TRUE(frame->Action(cmd::kMeasureMode)->isChecked());
 }
 
@@ -395,7 +395,7 @@ TEST_F(CMainFrameTest, AnalysisCommandsRunThroughTheirDialogs) {
     EXPECT_TRUE(Controller().FftDone());
     EXPECT_TRUE(Enabled(cmd::kViewFft));
     EXPECT_TRUE(frame->Action(cmd::kAnalysisFft)->isChecked());
-    EXPECT_EQ(Controller().Analysis().ViewMode(), WaveformAnalysis::kViewSpectrum);
+    EXPECT_EQ(Controller().Analysis().ViewMode(), ViewKind::Spectrum);
     SavePicture(*frame, "app_spectrum");
     // Filter: cancelling changes nothing; OK filters with the dialog's values.
     seen = RunWithDialog(*frame, cmd::kFilter, false, "app_filter_dialog");
@@ -722,7 +722,7 @@ TEST_F(CMainFrameTest, ClosingWhileAReplayPlaysStopsItFirst) {
     // it, before its widget goes, and no tick arrives afterwards.
     ASSERT_TRUE(frame->OpenFile(QString::fromStdString(WriteFile(dir, "two.rec", 2, 1))));
     frame->RunCommand(cmd::kPlay);
-    ASSERT_EQ(Controller().ReplayState(), ClientController::kPlaying);
+    ASSERT_EQ(Controller().GetReplayState(), ReplayState::Playing);
     CChildView* view = frame->View();
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     ASSERT_NE(dispatcher, nullptr);

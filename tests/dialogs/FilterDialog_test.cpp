@@ -209,7 +209,7 @@ TEST_F(FilterDialogTest, OkAcceptsAValidBandAndHandsOutItsCutOffs) {
     EXPECT_TRUE(messages.Empty());
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_FALSE(d.isVisible());
-    EXPECT_EQ(model.Type(), FilterDialogModel::kBandPass);
+    EXPECT_EQ(model.Type(), FilterType::BandPass);
     EXPECT_FLOAT_EQ(model.HighFactor(), 50.0f);
     EXPECT_FLOAT_EQ(model.LowFactor(), 40.0f);
     EXPECT_EQ(model.LowCutoff().unit, "kHz");

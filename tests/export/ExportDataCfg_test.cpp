@@ -349,7 +349,7 @@ TEST_F(ExportRequestTest, FoldersThatDoNotExist) {
 // In the filtered views the list names each filtered copy as the file will head it, and an entry exports the
 // channel it names.
 TEST_F(ExportRequestTest, FilteredCopiesAreListedByTheNameTheFileCarries) {
-    ws.analysis.ApplyFilter(WaveformAnalysis::kLowPass, 10.0f, 1.0f, {}, {});
+    ws.analysis.ApplyFilter(FilterType::LowPass, 10.0f, 1.0f, {}, {});
     struct Case {
         const char* view;
         std::function<void()> show;

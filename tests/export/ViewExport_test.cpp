@@ -98,7 +98,7 @@ TEST(ViewExportTest, FilteredChannels) {
         codes[i] = int16_t(i % 50 < 25 ? 153 : 103);
     }
     ASSERT_TRUE(ws.analysis.LoadFile(WriteSav(dir, "square.sav", OneFrame({SavChannel(0, codes)})), false));
-    ws.analysis.ApplyFilter(WaveformAnalysis::kLowPass, 10.0f, 1.0f, {}, {});
+    ws.analysis.ApplyFilter(FilterType::LowPass, 10.0f, 1.0f, {}, {});
     ASSERT_EQ(ws.analysis.FilteredChannels().size(), 1u);
     const WDChannel& filtered = ws.analysis.FilteredChannels()[0];
     ASSERT_EQ(filtered.Index(), 1);
@@ -135,7 +135,7 @@ TEST(ViewExportTest, ScreenImageRecordings) {
         Workspace ws;
         const std::string path = WriteGwf(dir, "image.wfr", wavegen::SampleGwfImageDescription(2, model, 0));
         ASSERT_TRUE(ws.analysis.LoadFile(path, false));
-        ASSERT_EQ(ws.analysis.TimeView().Kind(), WaveView::kKindScreenImage);
+        ASSERT_EQ(ws.analysis.TimeView().Kind(), DocumentKind::ScreenImages);
         const ExportResult all = ExportCsv(ws.analysis.TimeView(), Request(dir, {0, 1}, true), ws.messages);
         ASSERT_TRUE(all.Ok()) << int(all.failure);
         const std::string text = *ReadFile(all.path);

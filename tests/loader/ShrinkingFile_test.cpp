@@ -182,7 +182,7 @@ public:
         m_analysis.ComputeSpectrum(0);
         Paint();
         m_analysis.ShowOriginal();
-        m_analysis.ApplyFilter(WaveformAnalysis::kBandPass, 80.0f, 20.0f, FilterCutoff{}, FilterCutoff{});
+        m_analysis.ApplyFilter(FilterType::BandPass, 80.0f, 20.0f, FilterCutoff{}, FilterCutoff{});
         Paint();
         m_analysis.ShowOriginal();
         CsvExportRequest request;

@@ -81,13 +81,13 @@ protected:
                    view->Cursors().Cursor2().StartPoint().x != cursor2) {
             effect = DragEffect::MovedCursor;
         }
-        view->Refresh(view->SelectedChannel(), true);
+        view->Refresh(view->ShownChannels(), true);
         return effect;
     }
     // The menus, the toolbar, the context menu and a drag all agree on the mouse mode.
-    void ExpectMode(int32_t mode, const char* step) {
+    void ExpectMode(MouseMode mode, const char* step) {
         SCOPED_TRACE(step);
-        const bool zoom = mode == WaveView::kZoomMode;
+        const bool zoom = mode == MouseMode::Zoom;
         EXPECT_EQ(Checked(cmd::kZoomMode), zoom);
         EXPECT_EQ(Checked(cmd::kMeasureMode), !zoom);
         EXPECT_EQ(PopupChecked(cmd::kPopupZoomMode), zoom);
@@ -102,12 +102,12 @@ protected:
 };
 
 TEST(ClientControllerClassify, ExtensionsDecideTheFileType) {
-    const std::pair<const char*, int32_t> cases[] = {
-        {"/data/a.sav", ClientController::kWaveformFile}, {"/data/a.DAT", ClientController::kWaveformFile},
-        {"/data/a.rec", ClientController::kReplayFile},   {"/data/a.Uwr", ClientController::kReplayFile},
-        {"/data/a.wf", ClientController::kNoFile},        {"/data/a.wfr", ClientController::kNoFile},
-        {"/data/noext", ClientController::kNoFile},       {"/data.sav/noext", ClientController::kNoFile},
-        {"/data/a.sav.txt", ClientController::kNoFile},
+    const std::pair<const char*, FileType> cases[] = {
+        {"/data/a.sav", FileType::Waveform}, {"/data/a.DAT", FileType::Waveform},
+        {"/data/a.rec", FileType::Replay},   {"/data/a.Uwr", FileType::Replay},
+        {"/data/a.wf", FileType::None},      {"/data/a.wfr", FileType::None},
+        {"/data/noext", FileType::None},     {"/data.sav/noext", FileType::None},
+        {"/data/a.sav.txt", FileType::None},
     };
     for (const auto& [path, type] : cases) {
         EXPECT_EQ(ClientController::ClassifyFile(path), type) << path;
@@ -151,21 +151,21 @@ TEST_F(ClientControllerTest, AWaveformFileEnablesTheViewsAndTitlesTheWindow) {
     ASSERT_TRUE(client.Execute(cmd::kZoomY));
     EXPECT_TRUE(Checked(cmd::kZoomY));
     EXPECT_TRUE(Checked(cmd::kZoomMode));
-    EXPECT_EQ(client.Analysis().TimeView().GetZoomAxis(), WaveView::kZoomY);
+    EXPECT_EQ(client.Analysis().TimeView().GetZoomAxis(), ZoomAxis::Y);
     ASSERT_TRUE(client.Execute(cmd::kMeasureMode));
     EXPECT_FALSE(Checked(cmd::kZoomY));
-    EXPECT_EQ(client.Analysis().GetMouseMode(), WaveView::kMeasureMode);
+    EXPECT_EQ(client.Analysis().GetMouseMode(), MouseMode::Measure);
     ASSERT_TRUE(client.Execute(cmd::kZoomReset));
     EXPECT_TRUE(Checked(cmd::kZoomReset));
     ASSERT_TRUE(client.Execute(cmd::kZoomMode));
-    EXPECT_EQ(client.Analysis().TimeView().GetZoomAxis(), WaveView::kZoomY);
+    EXPECT_EQ(client.Analysis().TimeView().GetZoomAxis(), ZoomAxis::Y);
 
     // A spectrum enables its view; a new load clears it again.
     client.OnFftAccepted(0);
     EXPECT_TRUE(Enabled(cmd::kViewFft));
     EXPECT_TRUE(Checked(cmd::kViewFft));
     EXPECT_TRUE(Checked(cmd::kAnalysisFft));
-    client.OnFilterAccepted(WaveformAnalysis::kLowPass, 10.0f, 1.0f, {}, {});
+    client.OnFilterAccepted(FilterType::LowPass, 10.0f, 1.0f, {}, {});
     EXPECT_TRUE(Enabled(cmd::kViewFilterSingle));
     EXPECT_TRUE(Checked(cmd::kViewFilterContrast));
     ASSERT_TRUE(client.Execute(cmd::kViewFilterSingle));
@@ -182,25 +182,25 @@ TEST_F(ClientControllerTest, TheModeChosenHoldsInEveryViewAndAcrossLoads) {
     Attach();
     const std::string path = WriteSav(dir, "one.sav", {{0}});
     ASSERT_TRUE(client.Open(path));
-    ExpectMode(WaveView::kMeasureMode, "a fresh window measures");
+    ExpectMode(MouseMode::Measure, "a fresh window measures");
 
     // Zoom mode chosen in the spectrum view holds in the original view it switches back to.
     client.OnFftAccepted(0);
     ASSERT_TRUE(client.Execute(cmd::kZoomX));
     EXPECT_TRUE(Checked(cmd::kZoomX));
-    ExpectMode(WaveView::kZoomMode, "spectrum, zoom in x");
+    ExpectMode(MouseMode::Zoom, "spectrum, zoom in x");
     ASSERT_TRUE(client.Execute(cmd::kViewOriginal));
     EXPECT_TRUE(Checked(cmd::kZoomX));
-    EXPECT_EQ(client.Analysis().TimeView().GetZoomAxis(), WaveView::kZoomX);
-    ExpectMode(WaveView::kZoomMode, "back in the original view");
+    EXPECT_EQ(client.Analysis().TimeView().GetZoomAxis(), ZoomAxis::X);
+    ExpectMode(MouseMode::Zoom, "back in the original view");
     // And across loading another file.
     ASSERT_TRUE(client.Open(path));
-    ExpectMode(WaveView::kZoomMode, "after another load");
+    ExpectMode(MouseMode::Zoom, "after another load");
 
     // Measure mode from the context menu holds in the spectrum view.
     ASSERT_TRUE(client.Execute(cmd::kPopupMeasureMode));
     client.OnFftAccepted(0);
-    ExpectMode(WaveView::kMeasureMode, "spectrum after measure mode");
+    ExpectMode(MouseMode::Measure, "spectrum after measure mode");
     // Zoom reset is zoom mode everywhere, on the axis chosen last.
     ASSERT_TRUE(client.Execute(cmd::kZoomY));
     ASSERT_TRUE(client.Execute(cmd::kMeasureMode));
@@ -208,8 +208,8 @@ TEST_F(ClientControllerTest, TheModeChosenHoldsInEveryViewAndAcrossLoads) {
     EXPECT_TRUE(Checked(cmd::kZoomReset));
     EXPECT_FALSE(Checked(cmd::kZoomY));
     ASSERT_TRUE(client.Execute(cmd::kViewOriginal));
-    EXPECT_EQ(client.Analysis().TimeView().GetZoomAxis(), WaveView::kZoomY);
-    ExpectMode(WaveView::kZoomMode, "original view after zoom reset in the spectrum");
+    EXPECT_EQ(client.Analysis().TimeView().GetZoomAxis(), ZoomAxis::Y);
+    ExpectMode(MouseMode::Zoom, "original view after zoom reset in the spectrum");
 }
 
 // One step of what a user does, for the tables of check marks below.
@@ -251,7 +251,7 @@ TEST_F(ClientControllerTest, ViewAndChannelMarksChangeOnlyThroughTheirCommands) 
             client.OnFftAccepted(0);
             break;
         case UserStep::FilterOk:
-            client.OnFilterAccepted(WaveformAnalysis::kLowPass, 10.0f, 1.0f, {}, {});
+            client.OnFilterAccepted(FilterType::LowPass, 10.0f, 1.0f, {}, {});
             break;
         case UserStep::ViewOriginal:
             client.Execute(cmd::kViewOriginal);
@@ -267,86 +267,90 @@ TEST_F(ClientControllerTest, ViewAndChannelMarksChangeOnlyThroughTheirCommands) 
             break;
         }
     };
-    using C = ClientController;
     struct Case {
         const char* what;
         std::vector<UserStep> steps;
-        int32_t view;         // the view indicator: which View command is checked
-        bool viewEnabled;     // whether that command is enabled
-        int32_t checkedItem;  // the context menu's checked channel item
-        int32_t shownChannel; // what the workspace then shows alone (-1 all)
+        ViewChoice view;            // the view indicator: which View command is checked
+        bool viewEnabled;           // whether that command is enabled
+        int32_t checkedItem;        // the context menu's checked channel item
+        ChannelChoice shownChannel; // what the workspace then shows alone (or all)
     };
     const int32_t ch1 = cmd::kPopupChannelBase;
     const int32_t ch2 = cmd::kPopupChannelBase + 1;
     const int32_t all = cmd::kPopupAll;
     const Case cases[] = {
-        {"a load", {UserStep::Load}, C::kShowOriginal, true, all, -1},
-        {"CH2", {UserStep::Load, UserStep::PopupCh2}, C::kShowOriginal, true, ch2, 1},
+        {"a load", {UserStep::Load}, ViewChoice::Original, true, all, ChannelChoice::All()},
+        {"CH2", {UserStep::Load, UserStep::PopupCh2}, ViewChoice::Original, true, ch2, ChannelChoice::One(1)},
         {"CH2, then All",
          {UserStep::Load, UserStep::PopupCh2, UserStep::PopupAll},
-         C::kShowOriginal,
+         ViewChoice::Original,
          true,
          all,
-         -1},
+         ChannelChoice::All()},
         // The filter shows every channel again; the context menu keeps the channel chosen last.
         {"CH2, Filter OK",
          {UserStep::Load, UserStep::PopupCh2, UserStep::FilterOk},
-         C::kShowFilterContrast,
+         ViewChoice::FilterContrast,
          true,
          ch2,
-         -1},
+         ChannelChoice::All()},
         // The original view shows every channel again; the mark stays.
         {"CH2, View Original",
          {UserStep::Load, UserStep::PopupCh2, UserStep::ViewOriginal},
-         C::kShowOriginal,
+         ViewChoice::Original,
          true,
          ch2,
-         -1},
-        {"CH2, FFT OK", {UserStep::Load, UserStep::PopupCh2, UserStep::FftOk}, C::kShowFft, true, ch2, -1},
+         ChannelChoice::All()},
+        {"CH2, FFT OK",
+         {UserStep::Load, UserStep::PopupCh2, UserStep::FftOk},
+         ViewChoice::Spectrum,
+         true,
+         ch2,
+         ChannelChoice::All()},
         {"CH1 in the spectrum, View Original",
          {UserStep::Load, UserStep::FftOk, UserStep::PopupCh1, UserStep::ViewOriginal},
-         C::kShowOriginal,
+         ViewChoice::Original,
          true,
          ch1,
-         -1},
+         ChannelChoice::All()},
         {"Filter OK, Filter(Single), FFT OK, View Filter(Contrast)",
          {UserStep::Load, UserStep::FilterOk, UserStep::ViewSingle, UserStep::FftOk, UserStep::ViewContrast},
-         C::kShowFilterContrast,
+         ViewChoice::FilterContrast,
          true,
          all,
-         -1},
+         ChannelChoice::All()},
         {"Filter OK, then View FFT while no spectrum exists: nothing changes",
          {UserStep::Load, UserStep::FilterOk, UserStep::ViewFft},
-         C::kShowFilterContrast,
+         ViewChoice::FilterContrast,
          true,
          all,
-         -1},
+         ChannelChoice::All()},
         // A load changes the file type and the done flags only: the view's mark stays, disabled; the new
         // context menu checks "All".
         {"FFT shown, then a load",
          {UserStep::Load, UserStep::FftOk, UserStep::Load},
-         C::kShowFft,
+         ViewChoice::Spectrum,
          false,
          all,
-         -1},
+         ChannelChoice::All()},
         {"Filter(Single) shown, then a load",
          {UserStep::Load, UserStep::FilterOk, UserStep::ViewSingle, UserStep::Load},
-         C::kShowFilterSingle,
+         ViewChoice::FilterSingle,
          false,
          all,
-         -1},
+         ChannelChoice::All()},
         {"CH2, then a load",
          {UserStep::Load, UserStep::PopupCh2, UserStep::Load},
-         C::kShowOriginal,
+         ViewChoice::Original,
          true,
          all,
-         -1},
+         ChannelChoice::All()},
         {"FFT shown, a load, View Original",
          {UserStep::Load, UserStep::FftOk, UserStep::Load, UserStep::ViewOriginal},
-         C::kShowOriginal,
+         ViewChoice::Original,
          true,
          all,
-         -1},
+         ChannelChoice::All()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -357,14 +361,15 @@ TEST_F(ClientControllerTest, ViewAndChannelMarksChangeOnlyThroughTheirCommands) 
         }
         EXPECT_EQ(client.ViewIndicator(), c.view);
         for (size_t v = 0; v < std::size(kViewCommands); ++v) {
-            EXPECT_EQ(Checked(kViewCommands[v]), int32_t(v) == c.view) << kViewCommands[v];
+            EXPECT_EQ(Checked(kViewCommands[v]), static_cast<ViewChoice>(v) == c.view) << kViewCommands[v];
         }
-        EXPECT_EQ(Enabled(kViewCommands[c.view]), c.viewEnabled);
+        EXPECT_EQ(Enabled(kViewCommands[static_cast<size_t>(c.view)]), c.viewEnabled);
         for (const int32_t item : {ch1, ch2, all}) {
             EXPECT_EQ(PopupChecked(item), item == c.checkedItem) << item;
         }
-        EXPECT_EQ(client.CheckedChannel(), c.checkedItem == all ? -1 : c.checkedItem - ch1);
-        EXPECT_EQ(client.Analysis().GetCurrentView()->SelectedChannel(), c.shownChannel);
+        EXPECT_EQ(client.CheckedChannel(),
+                  c.checkedItem == all ? ChannelChoice::All() : ChannelChoice::One(c.checkedItem - ch1));
+        EXPECT_EQ(client.Analysis().GetCurrentView()->ShownChannels(), c.shownChannel);
     }
 }
 
@@ -389,14 +394,14 @@ TEST_F(ClientControllerTest, AFailedSpectrumStillChecksItsView) {
     EXPECT_TRUE(Checked(cmd::kAnalysisFft));
     EXPECT_TRUE(client.FftDone());
     EXPECT_EQ(client.Analysis().GetCurrentView(), &client.Analysis().TimeView());
-    EXPECT_EQ(client.Analysis().ViewMode(), WaveformAnalysis::kViewOriginal);
+    EXPECT_EQ(client.Analysis().ViewMode(), ViewKind::Original);
 }
 
 // Before any file, and after a first load that fails: the indicators keep their initial values.
 TEST_F(ClientControllerTest, MarksAtStartUpAndAfterAFailedFirstLoad) {
     const auto expectInitialMarks = [this](const char* step) {
         SCOPED_TRACE(step);
-        EXPECT_EQ(client.ViewIndicator(), ClientController::kShowOriginal);
+        EXPECT_EQ(client.ViewIndicator(), ViewChoice::Original);
         EXPECT_TRUE(Checked(cmd::kViewOriginal));
         for (const int32_t id : {cmd::kViewFilterContrast, cmd::kViewFilterSingle, cmd::kViewFft}) {
             EXPECT_FALSE(Checked(id)) << id;
@@ -409,7 +414,7 @@ TEST_F(ClientControllerTest, MarksAtStartUpAndAfterAFailedFirstLoad) {
         EXPECT_FALSE(Checked(cmd::kZoomMode));
         EXPECT_FALSE(Checked(cmd::kZoomX));
         EXPECT_FALSE(Checked(cmd::kZoomReset));
-        EXPECT_EQ(client.CheckedChannel(), -1);
+        EXPECT_EQ(client.CheckedChannel(), ChannelChoice::All());
     };
     expectInitialMarks("before the window sizes");
     Attach();
@@ -441,7 +446,7 @@ TEST_F(ClientControllerTest, PopupChannelItemsCarryTheChannelsOwnNumbers) {
     EXPECT_TRUE(popup[0].items[3].checked);
 
     ASSERT_TRUE(client.Execute(cmd::kPopupChannelBase + 1));
-    EXPECT_EQ(client.Analysis().SelectedChannel(), 2);
+    EXPECT_EQ(client.Analysis().SelectedChannel(), ChannelChoice::One(2));
     popup = client.BuildPopup();
     EXPECT_TRUE(popup[0].items[1].checked);
     EXPECT_FALSE(popup[0].items[0].checked);
@@ -449,9 +454,9 @@ TEST_F(ClientControllerTest, PopupChannelItemsCarryTheChannelsOwnNumbers) {
     // Ids past the channel items (and below them) select nothing.
     EXPECT_FALSE(client.Execute(cmd::kPopupChannelBase + 2));
     EXPECT_FALSE(client.Execute(cmd::kPopupChannelBase - 1));
-    EXPECT_EQ(client.Analysis().SelectedChannel(), 2);
+    EXPECT_EQ(client.Analysis().SelectedChannel(), ChannelChoice::One(2));
     ASSERT_TRUE(client.Execute(cmd::kPopupAll));
-    EXPECT_EQ(client.Analysis().SelectedChannel(), -1);
+    EXPECT_EQ(client.Analysis().SelectedChannel(), ChannelChoice::All());
 
     // The rest of the menu for a waveform file: modes, export and frame information.
     std::vector<int32_t> ids;
@@ -499,7 +504,7 @@ TEST_F(ClientControllerTest, ReplayCommandsFollowTheReplayState) {
     EXPECT_EQ(client.Analysis().TimeView().CurrentFrameIndex(), 1u);
 
     ASSERT_TRUE(client.Execute(cmd::kPause));
-    EXPECT_EQ(client.ReplayState(), ClientController::kPaused);
+    EXPECT_EQ(client.GetReplayState(), ReplayState::Paused);
     EXPECT_TRUE(Enabled(cmd::kPlay));
     struct Case {
         const char* typed;
@@ -516,12 +521,12 @@ TEST_F(ClientControllerTest, ReplayCommandsFollowTheReplayState) {
     ASSERT_TRUE(client.Execute(cmd::kPlay));
     ASSERT_TRUE(client.Execute(cmd::kStop));
     EXPECT_EQ(client.Counter().Text(), "1");
-    EXPECT_EQ(client.ReplayState(), ClientController::kStopped);
+    EXPECT_EQ(client.GetReplayState(), ReplayState::Stopped);
 
     // A load while playing stops the replay, and the commands say so.
     ASSERT_TRUE(client.Execute(cmd::kPlay));
     ASSERT_TRUE(client.Open(path));
-    EXPECT_EQ(client.ReplayState(), ClientController::kStopped);
+    EXPECT_EQ(client.GetReplayState(), ReplayState::Stopped);
     EXPECT_TRUE(Enabled(cmd::kPlay));
 }
 
@@ -554,7 +559,7 @@ TEST_F(ClientControllerTest, FrameStepsMoveAStoppedOrPausedReplayOneFrame) {
     for (const int32_t command : {cmd::kPlay, cmd::kPause, cmd::kPlay, cmd::kStop}) {
         ASSERT_TRUE(client.Execute(command));
         EXPECT_NE(Enabled(cmd::kPlay), Enabled(cmd::kPause)) << command;
-        EXPECT_EQ(Enabled(cmd::kNextFrame), client.ReplayState() != ClientController::kPlaying) << command;
+        EXPECT_EQ(Enabled(cmd::kNextFrame), client.GetReplayState() != ReplayState::Playing) << command;
     }
     // Paused at a frame, a step goes on from there.
     ASSERT_TRUE(client.Execute(cmd::kPlay));
@@ -572,7 +577,7 @@ TEST_F(ClientControllerTest, AFailedOpenChangesNothing) {
     const std::string title = client.Title();
     EXPECT_FALSE(client.Open(dir.File("missing.rec")));
     EXPECT_EQ(client.Title(), title);
-    EXPECT_EQ(client.FileType(), ClientController::kWaveformFile);
+    EXPECT_EQ(client.GetFileType(), FileType::Waveform);
     EXPECT_TRUE(Enabled(cmd::kViewOriginal));
 }
 

@@ -52,17 +52,17 @@ TEST_F(FilterDialogModelTest, TypesAreListedByNameWithTheirCodes) {
     const auto& items = FilterDialogModel::TypeItems();
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[kBandPosition].text, "Band");
-    EXPECT_EQ(items[kBandPosition].type, FilterDialogModel::kBandPass);
+    EXPECT_EQ(items[kBandPosition].type, FilterType::BandPass);
     EXPECT_EQ(items[kHighPosition].text, "High");
-    EXPECT_EQ(items[kHighPosition].type, FilterDialogModel::kHighPass);
+    EXPECT_EQ(items[kHighPosition].type, FilterType::HighPass);
     EXPECT_EQ(items[kLowPosition].text, "Low");
-    EXPECT_EQ(items[kLowPosition].type, FilterDialogModel::kLowPass);
+    EXPECT_EQ(items[kLowPosition].type, FilterType::LowPass);
 }
 
 TEST_F(FilterDialogModelTest, FirstUseShowsTheBandPassWithDefaultFactorsAsFrequencies) {
     model.Open();
     EXPECT_EQ(model.Position(), kBandPosition);
-    EXPECT_EQ(model.Type(), FilterDialogModel::kBandPass);
+    EXPECT_EQ(model.Type(), FilterType::BandPass);
     EXPECT_TRUE(model.HighVisible());
     EXPECT_TRUE(model.LowVisible());
     EXPECT_EQ(model.HighEdit().Text(), "475"); // factor 95
@@ -190,7 +190,7 @@ TEST_F(FilterDialogModelTest, AnAcceptedChoiceIsRememberedAndHandedOut) {
     EXPECT_EQ(settings.filterTypeIndex, kHighPosition);
     EXPECT_FLOAT_EQ(settings.highPassFactors.low, 2.5f);
     EXPECT_FLOAT_EQ(settings.highPassFactors.high, 95.0f);
-    EXPECT_EQ(model.Type(), FilterDialogModel::kHighPass);
+    EXPECT_EQ(model.Type(), FilterType::HighPass);
     EXPECT_FLOAT_EQ(model.LowFactor(), 2.5f);
     EXPECT_FLOAT_EQ(model.HighFactor(), 95.0f);
     const FilterCutoff low = model.LowCutoff();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,9 +53,9 @@ protected:
             ws.analysis.LoadFile(Write(dir, "sine.sav", OneFrame({Channel(0, Sine(700, 3, 60))})), false));
     }
 
-    void ZoomMode(int32_t axis) {
+    void ZoomMode(ZoomAxis axis) {
         ws.View().SetZoomAxis(axis);
-        ws.View().SetMouseMode(WaveView::kZoomMode);
+        ws.View().SetMouseMode(MouseMode::Zoom);
     }
 
     TempDir dir;
@@ -77,10 +78,10 @@ TEST_F(MouseMessagesTest, TheWheelChangesNothingAndReturnsTrue) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.zoomMode) {
-            ZoomMode(WaveView::kZoomXY);
+            ZoomMode(ZoomAxis::XY);
             ws.Drag(200, 100, 500, 300); // zoomed in: the wheel must not zoom further or back
         } else {
-            ws.View().SetMouseMode(WaveView::kMeasureMode);
+            ws.View().SetMouseMode(MouseMode::Measure);
         }
         const ViewState before = StateOf(ws);
         const size_t shapes = ws.window.CursorHistory().size();
@@ -94,7 +95,7 @@ TEST_F(MouseMessagesTest, TheWheelChangesNothingAndReturnsTrue) {
     }
 
     // In the middle of a zoom drag the wheel neither ends nor changes it.
-    ZoomMode(WaveView::kZoomX);
+    ZoomMode(ZoomAxis::X);
     ws.Down(200, 100);
     ws.Move(400, 300);
     const ViewState dragging = StateOf(ws);
@@ -111,23 +112,23 @@ TEST_F(MouseMessagesTest, ADoubleClickDoesWhatItsFirstClickDid) {
     // view ends with what one click gives and without the mouse captured.
     const struct {
         const char* what;
-        int32_t mode; // -1: measure mode, else the zoom axis
+        std::optional<ZoomAxis> zoom; // none: measure mode, else the zoom axis
         int32_t x, y;
     } cases[] = {
-        {"measure mode, halfway between the cursors", -1, 465, 200},
-        {"measure mode, on cursor 2", -1, 490, 150},
-        {"measure mode, left of the plot", -1, 30, 200},
-        {"zoom in x", WaveView::kZoomX, 300, 200},
-        {"zoom in x and y", WaveView::kZoomXY, 300, 200},
+        {"measure mode, halfway between the cursors", std::nullopt, 465, 200},
+        {"measure mode, on cursor 2", std::nullopt, 490, 150},
+        {"measure mode, left of the plot", std::nullopt, 30, 200},
+        {"zoom in x", ZoomAxis::X, 300, 200},
+        {"zoom in x and y", ZoomAxis::XY, 300, 200},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ws.View().ZoomReset();
-        if (c.mode < 0) {
-            ws.View().SetMouseMode(WaveView::kMeasureMode);
-            ws.View().Refresh(-1, true); // cursors back at 440 and 490
+        if (!c.zoom) {
+            ws.View().SetMouseMode(MouseMode::Measure);
+            ws.View().Refresh(ChannelChoice::All(), true); // cursors back at 440 and 490
         } else {
-            ZoomMode(c.mode);
+            ZoomMode(*c.zoom);
         }
         const ViewState start = StateOf(ws);
 
@@ -162,8 +163,8 @@ TEST_F(MouseMessagesTest, KeyAndButtonFlagsChangeNoClickOrDrag) {
         target.Send(WM_LBUTTONUP, held, MakeLParam(700, 180));
         target.Send(WM_MOUSEMOVE, held, MakeLParam(440, 100));
         // Zoom mode: a drag along x.
-        target.View().SetZoomAxis(WaveView::kZoomX);
-        target.View().SetMouseMode(WaveView::kZoomMode);
+        target.View().SetZoomAxis(ZoomAxis::X);
+        target.View().SetMouseMode(MouseMode::Zoom);
         target.Send(WM_LBUTTONDOWN, MK_LBUTTON | held, MakeLParam(200, 100));
         target.Send(WM_MOUSEMOVE, MK_LBUTTON | held, MakeLParam(500, 300));
         target.Send(WM_LBUTTONUP, held, MakeLParam(500, 300));
@@ -228,14 +229,14 @@ TEST_F(MouseMessagesTest, TheCursorShapeShowsWhereACursorCanBeGrabbed) {
     EXPECT_EQ(ws.window.CursorHistory().size(), shapes);
 
     // With the cursors hidden (two channels shown) and in zoom mode, moves set no shape.
-    ZoomMode(WaveView::kZoomX);
+    ZoomMode(ZoomAxis::X);
     ws.Move(750, 200, false);
     ws.Move(300, 200, false);
     EXPECT_EQ(ws.window.CursorHistory().size(), shapes);
     ASSERT_TRUE(ws.analysis.LoadFile(
         Write(dir, "two.sav", OneFrame({Channel(0, Sine(700, 3, 60)), Channel(1, Sine(700, 2, 40))})),
         false));
-    ws.View().SetMouseMode(WaveView::kMeasureMode);
+    ws.View().SetMouseMode(MouseMode::Measure);
     ws.Move(440, 200, false);
     EXPECT_EQ(ws.window.CursorHistory().size(), shapes);
 }

@@ -146,7 +146,7 @@ TEST_F(ReplayTest, OnlyTheFrameOnScreenHasTracesAndAZoomedFrameKeepsItsWindow) {
     EXPECT_EQ(withTraces(), std::vector<size_t>{2});
 
     // A replay shows a frame again in the window it was zoomed to, so that frame keeps its traces.
-    ws.View().SetZoomAxis(WaveView::kZoomX);
+    ws.View().SetZoomAxis(ZoomAxis::X);
     ws.Drag(200, 100, 400, 300);
     const ValueRange zoomed = shownWindow();
     ASSERT_GT(zoomed.min, whole.min);

@@ -101,7 +101,7 @@ TEST_F(ViewLayoutTest, TheSettingsLineWrapsInsteadOfRunningOffTheWindow) {
         SaveTestPicture(screen, "layout_settings_wrapped_" + std::to_string(language));
 
         // One channel: its read-out takes the row's left; the time per division ends at the right edge.
-        ws.analysis.SelectChannel(0);
+        ws.analysis.SelectChannel(ChannelChoice::One(0));
         ASSERT_TRUE(ws.View().CursorsVisible());
         EXPECT_GT(CountColour(screen, gdi::Rgb(0, 255, 255), {0, kReadoutTop, 300, wsfix::kHeight}), 20);
         EXPECT_GT(CountColour(screen, kWhite,
@@ -134,25 +134,26 @@ TEST_F(ViewLayoutTest, TheSettingsLineGoesOnOnlyBelowItsRowAndEndsInAMarkWhenThe
         int32_t width;
         int32_t height;
         uint16_t language;
-        int32_t channel; // shown alone (its read-out drawn), or -1 for all
-        bool wraps;      // the line goes on in the read-out's row
-        bool marked;     // and ends there with "…"
+        ChannelChoice channel; // one shown alone (its read-out drawn), or all
+        bool wraps;            // the line goes on in the read-out's row
+        bool marked;           // and ends there with "…"
     };
     const Case cases[] = {
-        {"sample, all", sample, 860, 500, kEnglish, -1, true, false},
-        {"sample, CH1", sample, 860, 500, kEnglish, 0, true, false},
-        {"sample, all, Chinese", sample, 860, 500, kChinese, -1, true, false},
-        {"sample, CH1, Chinese", sample, 860, 500, kChinese, 0, true, false},
-        {"sample, all, smallest window", sample, 800, 480, kEnglish, -1, true, false},
-        {"sample, CH1, smallest window", sample, 800, 480, kEnglish, 0, true, false},
-        {"sample, CH1, smallest window, Chinese", sample, 800, 480, kChinese, 0, true, false},
-        {"eight, all", eight, 860, 500, kEnglish, -1, true, false},
-        {"eight, CH1", eight, 860, 500, kEnglish, 0, true, true},
-        {"eight, CH1, Chinese", eight, 860, 500, kChinese, 0, true, true},
-        {"eight, all, smallest window", eight, 800, 480, kEnglish, -1, true, false},
-        {"eight, CH1, smallest window", eight, 800, 480, kEnglish, 0, true, true},
-        {"sample, CH1, narrow", sample, 600, 400, kEnglish, 0, true, true},
-        {"eight, all, narrow", eight, 400, 300, kEnglish, -1, true, true},
+        {"sample, all", sample, 860, 500, kEnglish, ChannelChoice::All(), true, false},
+        {"sample, CH1", sample, 860, 500, kEnglish, ChannelChoice::One(0), true, false},
+        {"sample, all, Chinese", sample, 860, 500, kChinese, ChannelChoice::All(), true, false},
+        {"sample, CH1, Chinese", sample, 860, 500, kChinese, ChannelChoice::One(0), true, false},
+        {"sample, all, smallest window", sample, 800, 480, kEnglish, ChannelChoice::All(), true, false},
+        {"sample, CH1, smallest window", sample, 800, 480, kEnglish, ChannelChoice::One(0), true, false},
+        {"sample, CH1, smallest window, Chinese", sample, 800, 480, kChinese, ChannelChoice::One(0), true,
+         false},
+        {"eight, all", eight, 860, 500, kEnglish, ChannelChoice::All(), true, false},
+        {"eight, CH1", eight, 860, 500, kEnglish, ChannelChoice::One(0), true, true},
+        {"eight, CH1, Chinese", eight, 860, 500, kChinese, ChannelChoice::One(0), true, true},
+        {"eight, all, smallest window", eight, 800, 480, kEnglish, ChannelChoice::All(), true, false},
+        {"eight, CH1, smallest window", eight, 800, 480, kEnglish, ChannelChoice::One(0), true, true},
+        {"sample, CH1, narrow", sample, 600, 400, kEnglish, ChannelChoice::One(0), true, true},
+        {"eight, all, narrow", eight, 400, 300, kEnglish, ChannelChoice::All(), true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -161,11 +162,11 @@ TEST_F(ViewLayoutTest, TheSettingsLineGoesOnOnlyBelowItsRowAndEndsInAMarkWhenThe
         ASSERT_TRUE(ws.analysis.LoadFile(c.path, false));
         ws.analysis.SelectChannel(c.channel);
         WaveView& view = ws.View();
-        ASSERT_EQ(view.CursorsVisible(), c.channel >= 0);
+        ASSERT_EQ(view.CursorsVisible(), !c.channel.IsAll());
         const gdi::Bitmap& screen = ws.Screen();
         SaveTestPicture(screen, std::string("layout_settings_") + std::to_string(c.width) + "_" +
                                     (c.path == sample ? "sample" : "eight") + "_" +
-                                    (c.channel < 0 ? "all" : "ch1") + "_" + std::to_string(c.language));
+                                    (c.channel.IsAll() ? "all" : "ch1") + "_" + std::to_string(c.language));
 
         // The rows the line may take: its own, the whole width; then the read-out's row, right of the
         // read-out when one is drawn.
@@ -174,7 +175,7 @@ TEST_F(ViewLayoutTest, TheSettingsLineGoesOnOnlyBelowItsRowAndEndsInAMarkWhenThe
             channels.push_back(trace.Channel());
         }
         int32_t readoutRight = 0;
-        if (c.channel >= 0) {
+        if (!c.channel.IsAll()) {
             const ValueProbe& c1 = view.Cursors().Value1();
             const ValueProbe& c2 = view.Cursors().Value2();
             readoutRight = ViewTextWidth(CursorReadoutText(
@@ -182,7 +183,7 @@ TEST_F(ViewLayoutTest, TheSettingsLineGoesOnOnlyBelowItsRowAndEndsInAMarkWhenThe
                 view.FormatX(c2.x), view.FormatY(c2.y), view.FormatX(double(c2.x) - double(c1.x)),
                 view.FormatY(double(c2.y) - double(c1.y))));
         }
-        const int32_t secondLeft = c.channel >= 0 ? readoutRight + 12 : 0;
+        const int32_t secondLeft = !c.channel.IsAll() ? readoutRight + 12 : 0;
         const std::vector<std::string> lines =
             FlowPieces(SettingsLinePieces(channels), {c.width, c.width - secondLeft}, ViewTextWidth, more);
         ASSERT_EQ(lines.size(), 2u);
@@ -199,13 +200,13 @@ TEST_F(ViewLayoutTest, TheSettingsLineGoesOnOnlyBelowItsRowAndEndsInAMarkWhenThe
         expected.SelectObject(gdi::Font("Arial", WaveView::kFontHeight));
         expected.SetTextColor(kWhite);
         expected.TextOut(0, c.height - 32, lines[0]);
-        const int32_t secondX = c.channel >= 0 ? c.width - ViewTextWidth(lines[1]) : 0;
+        const int32_t secondX = !c.channel.IsAll() ? c.width - ViewTextWidth(lines[1]) : 0;
         expected.TextOut(secondX, c.height - 16, lines[1]);
         const gdi::Bitmap& drawn = *expected.GetBitmap();
         int mismatches = 0;
         for (int32_t y = c.height - 32; y < c.height; ++y) {
             // (Left of the second row's text is the read-out, in its own colour.)
-            const int32_t from = y >= c.height - 16 && c.channel >= 0 ? secondLeft : 0;
+            const int32_t from = y >= c.height - 16 && !c.channel.IsAll() ? secondLeft : 0;
             for (int32_t x = from; x < c.width; ++x) {
                 mismatches += screen.GetPixel(x, y) != drawn.GetPixel(x, y) ? 1 : 0;
             }
@@ -264,7 +265,7 @@ TEST_F(ViewLayoutTest, TheStatusTextMovesBelowTheSpectrumCaption) {
     ws.analysis.ComputeSpectrum(2);
     WaveView& view = ws.View();
     ASSERT_EQ(view.Caption(), "Rectangle");
-    view.SetZoomAxis(WaveView::kZoomX);
+    view.SetZoomAxis(ZoomAxis::X);
     ws.Drag(300, 200, 302, 200);
     ASSERT_EQ(view.StatusText(), "Zoom in to the limit!");
     SaveTestPicture(ws.Screen(), "layout_status_below_caption");
@@ -279,8 +280,7 @@ TEST_F(ViewLayoutTest, TheStatusTextMovesBelowTheSpectrumCaption) {
 TEST_F(ViewLayoutTest, TheFilterCaptionFollowsTheFrameCounter) {
     Workspace ws;
     ASSERT_TRUE(ws.analysis.LoadFile(Write(dir, "three.rec", wsfix::Recording(3)), true));
-    ws.analysis.ApplyFilter(WaveformAnalysis::kLowPass, 50.0f, 0.0f, FilterCutoff{1.0, 16, "kHz"},
-                            FilterCutoff{});
+    ws.analysis.ApplyFilter(FilterType::LowPass, 50.0f, 0.0f, FilterCutoff{1.0, 16, "kHz"}, FilterCutoff{});
     ASSERT_FALSE(ws.View().FilterCaption().empty());
     SaveTestPicture(ws.Screen(), "layout_counter_and_filter_caption");
     const int32_t left = ws.View().PlotRect().left;
@@ -325,7 +325,7 @@ TEST_F(ViewLayoutTest, TheLegendWrapsOnlyWhenABoxWouldTouchTheCaption) {
         ASSERT_TRUE(ws->analysis.LoadFile(path, false));
         WaveView& view = ws->View();
         view.SetCaption(caption);
-        view.Refresh(-1, true);
+        view.Refresh(ChannelChoice::All(), true);
         SaveTestPicture(ws->Screen(), "layout_legend_caption_gap_" + std::to_string(c.gap));
         const gdi::Rect plot = view.PlotRect();
         const gdi::Rect client{0, 0, ws->Screen().Width(), ws->Screen().Height()};

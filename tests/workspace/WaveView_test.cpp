@@ -137,13 +137,13 @@ TEST_F(WaveViewTest, CursorsShowForOneChannelOfANormalFileOnly) {
     const std::string two = Write(dir, "two.sav", OneFrame({Channel(0, Step()), Channel(1, Step())}));
     ASSERT_TRUE(ws.analysis.LoadFile(two, false));
     EXPECT_FALSE(ws.View().CursorsVisible());
-    ws.analysis.SelectChannel(1);
+    ws.analysis.SelectChannel(ChannelChoice::One(1));
     EXPECT_TRUE(ws.View().CursorsVisible());
     EXPECT_EQ(ws.analysis.GetChannelCount(), 1);
     // The handles sit on the trace in the window the channel is shown in.
     const ValueProbe& value = ws.View().Cursors().Value1();
     EXPECT_EQ(value.point.y, ws.View().ReferenceTrace()->YToPixel(value.y));
-    ws.analysis.SelectChannel(-1);
+    ws.analysis.SelectChannel(ChannelChoice::All());
     EXPECT_FALSE(ws.View().CursorsVisible());
     // With cursors hidden the mouse moves nothing.
     const int32_t before = ws.View().Cursors().Value1().point.x;
@@ -176,7 +176,7 @@ TEST_F(WaveViewTest, ZoomByDraggingARectangle) {
     const ValueRange homeY = view.ReferenceTrace()->YWindow();
 
     // Along x: the drag's y does not matter, the y window stays.
-    view.SetZoomAxis(WaveView::kZoomX);
+    view.SetZoomAxis(ZoomAxis::X);
     ws.Drag(200, 100, 400, 300);
     const IndexRange window = view.ReferenceTrace()->IndexWindow();
     EXPECT_NEAR(window.begin, 140 * 700 / 760, 3);
@@ -189,7 +189,7 @@ TEST_F(WaveViewTest, ZoomByDraggingARectangle) {
     // Back home, then along y: the whole index range stays.
     view.ZoomReset();
     EXPECT_EQ(view.ReferenceTrace()->IndexWindow(), (IndexRange{0, 700}));
-    view.SetZoomAxis(WaveView::kZoomY);
+    view.SetZoomAxis(ZoomAxis::Y);
     ws.Drag(300, 40, 500, 120);
     // The drag spans the plot's width: from the first sample to the one under the right edge.
     EXPECT_EQ(view.ReferenceTrace()->IndexWindow(), (IndexRange{0, 699}));
@@ -202,7 +202,7 @@ TEST_F(WaveViewTest, ZoomByDraggingARectangle) {
 
     // A drag that ends where it started zooms nothing.
     view.ZoomReset();
-    view.SetZoomAxis(WaveView::kZoomXY);
+    view.SetZoomAxis(ZoomAxis::XY);
     ws.Drag(300, 200, 300, 200);
     EXPECT_EQ(view.ReferenceTrace()->IndexWindow(), (IndexRange{0, 700}));
 }
@@ -211,7 +211,7 @@ TEST_F(WaveViewTest, AZoomBelowTwoSamplesPerDivisionIsRefused) {
     ASSERT_TRUE(
         ws.analysis.LoadFile(Write(dir, "sine.sav", OneFrame({Channel(0, Sine(700, 3, 60))})), false));
     WaveView& view = ws.View();
-    view.SetZoomAxis(WaveView::kZoomX);
+    view.SetZoomAxis(ZoomAxis::X);
     ws.Drag(300, 200, 302, 200);
     EXPECT_EQ(view.StatusText(), "Zoom in to the limit!");
     EXPECT_EQ(view.ReferenceTrace()->IndexWindow(), (IndexRange{0, 700}));
@@ -232,7 +232,7 @@ TEST_F(WaveViewTest, DifferentScalesShareOneAxisUntilAChannelIsShownAlone) {
     ASSERT_EQ(traces.size(), 2u);
     EXPECT_DOUBLE_EQ(traces[0]->YScale(), 2.0 * 40000.0); // drawn at CH2's scale
     EXPECT_DOUBLE_EQ(traces[1]->YScale(), 80000.0);
-    ws.analysis.SelectChannel(0);
+    ws.analysis.SelectChannel(ChannelChoice::One(0));
     ASSERT_EQ(ws.View().DisplayedTraces().size(), 1u);
     EXPECT_DOUBLE_EQ(ws.View().DisplayedTraces()[0]->YScale(), 40000.0);
 }
@@ -281,7 +281,7 @@ TEST_F(WaveViewTest, AMillionSampleRecordZoomsMeasuresAndDraws) {
     EXPECT_NEAR(BaseValue(*frequency), 0.5, 0.005);
 
     // A zoom far past sample 32767 lands where it was asked and does not wrap.
-    view.SetZoomAxis(WaveView::kZoomX);
+    view.SetZoomAxis(ZoomAxis::X);
     ws.Drag(440, 200, 516, 200);
     const IndexRange window = view.ReferenceTrace()->IndexWindow();
     EXPECT_NEAR(double(window.begin), 380.0 / 760 * 1e6, 3000);
@@ -305,11 +305,11 @@ TEST_F(WaveViewTest, PaintCopiesTheSurfaceIntoTheContext) {
 
 TEST_F(WaveViewTest, ResizeLaysTheViewOutAgain) {
     ASSERT_TRUE(ws.analysis.LoadFile(Write(dir, "step.sav", OneFrame({Channel(0, Step())})), false));
-    ws.View().SetZoomAxis(WaveView::kZoomX);
+    ws.View().SetZoomAxis(ZoomAxis::X);
     ws.Drag(200, 100, 400, 300);
     ws.window.Resize(1000, 600);
     ws.Send(WM_SIZE, SIZE_RESTORED, MakeLParam(1000, 600));
-    ws.View().SetMouseMode(WaveView::kMeasureMode);
+    ws.View().SetMouseMode(MouseMode::Measure);
     EXPECT_EQ(ws.View().ClientRect(), (gdi::Rect{0, 0, 1000, 600}));
     EXPECT_EQ(ws.View().PlotRect().left, 60);
     EXPECT_EQ(ws.View().PlotRect().bottom, 520);
@@ -367,7 +367,7 @@ TEST_F(WaveViewTest, AFirstChannelWithNothingToDrawLeavesTheScaleToTheNext) {
         SaveTestPicture(ws.Screen(), std::string("workspace_degenerate_first_") + c.name);
 
         // Shown alone, CH1 has no scale: no axis labels, no cursors, no read-out.
-        ws.analysis.SelectChannel(0);
+        ws.analysis.SelectChannel(ChannelChoice::One(0));
         EXPECT_EQ(view.ReferenceTrace(), nullptr);
         EXPECT_EQ(view.Cursors().Reference(), nullptr);
         EXPECT_TRUE(view.XAxisLabels().empty());
@@ -376,19 +376,19 @@ TEST_F(WaveViewTest, AFirstChannelWithNothingToDrawLeavesTheScaleToTheNext) {
         SaveTestPicture(ws.Screen(), std::string("workspace_degenerate_alone_") + c.name);
         // The mouse finds nothing to measure or zoom.
         ws.Click(300, 200);
-        view.SetZoomAxis(WaveView::kZoomX);
+        view.SetZoomAxis(ZoomAxis::X);
         ws.Drag(200, 100, 400, 300);
         EXPECT_TRUE(view.StatusText().empty());
 
         // CH2 alone measures as usual; all channels again zoom without refusing on CH1.
-        ws.analysis.SelectChannel(1);
+        ws.analysis.SelectChannel(ChannelChoice::One(1));
         EXPECT_EQ(view.Cursors().Reference(), view.ReferenceTrace());
-        ws.analysis.SelectChannel(-1);
-        view.SetZoomAxis(WaveView::kZoomX);
+        ws.analysis.SelectChannel(ChannelChoice::All());
+        view.SetZoomAxis(ZoomAxis::X);
         ws.Drag(200, 100, 400, 300);
         EXPECT_TRUE(view.StatusText().empty());
         EXPECT_NEAR(view.ReferenceTrace()->IndexWindow().begin, 140 * 700 / 760, 3);
-        view.SetMouseMode(WaveView::kMeasureMode);
+        view.SetMouseMode(MouseMode::Measure);
     }
 }
 
@@ -403,7 +403,7 @@ std::string WriteImageFile(const TempDir& dir) {
 TEST_F(WaveViewTest, AScreenImageIsLabelledFromItsOwnSettings) {
     ASSERT_TRUE(ws.analysis.LoadFile(WriteImageFile(dir), false));
     WaveView& view = ws.View();
-    ASSERT_EQ(view.Kind(), WaveView::kKindScreenImage);
+    ASSERT_EQ(view.Kind(), DocumentKind::ScreenImages);
     // 14 divisions of 100 µs, and 8 of 2 V about CH1's zero.
     const std::vector<std::string> x{"0.00p",   "100.00μ", "200.00μ", "300.00μ", "400.00μ",
                                      "500.00μ", "600.00μ", "700.00μ", "800.00μ", "900.00μ",
@@ -414,7 +414,7 @@ TEST_F(WaveViewTest, AScreenImageIsLabelledFromItsOwnSettings) {
     SaveTestPicture(ws.Screen(), "workspace_image_axes");
 
     // CH2 alone: its own 500 mV/div about its own zero, 90 codes above the bottom row.
-    ws.analysis.SelectChannel(1);
+    ws.analysis.SelectChannel(ChannelChoice::One(1));
     EXPECT_EQ(view.XAxisLabels(), x);
     EXPECT_EQ(view.YAxisLabels(), (std::vector<std::string>{"-1.8", "-1.3", "-800m", "-300m", "200m", "700m",
                                                             "1.2", "1.7", "2.2"}));
@@ -425,7 +425,7 @@ TEST_F(WaveViewTest, AScreenImageIsLabelledFromItsOwnSettings) {
 
     // The image is painted whole: a zoom drag changes neither the picture nor its axes.
     const gdi::Bitmap before = ws.Screen();
-    view.SetZoomAxis(WaveView::kZoomX);
+    view.SetZoomAxis(ZoomAxis::X);
     ws.Drag(200, 100, 400, 300);
     EXPECT_EQ(view.XAxisLabels(), x);
     EXPECT_TRUE(view.StatusText().empty());

@@ -45,15 +45,15 @@ TEST_F(WaveformAnalysisTest, WithoutAFileOnlyTheViewSwitchesAct) {
     EXPECT_TRUE(analysis.GetChannelIds().empty());
 
     analysis.ShowFilterContrast();
-    EXPECT_EQ(analysis.ViewMode(), WaveformAnalysis::kViewFilter);
+    EXPECT_EQ(analysis.ViewMode(), ViewKind::Filter);
     analysis.ShowSpectrum();
-    EXPECT_EQ(analysis.ViewMode(), WaveformAnalysis::kViewSpectrum);
+    EXPECT_EQ(analysis.ViewMode(), ViewKind::Spectrum);
     EXPECT_EQ(analysis.GetCurrentView(), &analysis.SpectrumView());
     // ShowOriginal needs a file.
     analysis.ShowOriginal();
-    EXPECT_EQ(analysis.ViewMode(), WaveformAnalysis::kViewSpectrum);
+    EXPECT_EQ(analysis.ViewMode(), ViewKind::Spectrum);
     analysis.ComputeSpectrum(kHamming);
-    analysis.ApplyFilter(WaveformAnalysis::kLowPass, 10.0f, 1.0f, {}, {});
+    analysis.ApplyFilter(FilterType::LowPass, 10.0f, 1.0f, {}, {});
     EXPECT_TRUE(analysis.FilteredChannels().empty());
     EXPECT_TRUE(analysis.SpectrumDocument().frames.empty());
 
@@ -71,15 +71,15 @@ TEST_F(WaveformAnalysisTest, LoadShowsTheFirstFrameInTheOriginalView) {
     const std::string path =
         Write(dir, "two.sav", OneFrame({Channel(0, Sine(700, 3, 40)), Channel(2, Sine(700, 5, 40))}));
     ws.analysis.ShowSpectrum();
-    ws.analysis.SelectChannel(2);
+    ws.analysis.SelectChannel(ChannelChoice::One(2));
     ASSERT_TRUE(ws.analysis.LoadFile(path, false));
-    EXPECT_EQ(ws.analysis.ViewMode(), WaveformAnalysis::kViewOriginal);
+    EXPECT_EQ(ws.analysis.ViewMode(), ViewKind::Original);
     EXPECT_EQ(ws.analysis.GetCurrentView(), &ws.analysis.TimeView());
     EXPECT_EQ(ws.analysis.GetChannelCount(), 2);
     EXPECT_EQ(ws.analysis.GetChannelIds(), (std::set<int32_t>{0, 2}));
-    EXPECT_EQ(ws.analysis.GetMouseMode(), WaveView::kMeasureMode);
+    EXPECT_EQ(ws.analysis.GetMouseMode(), MouseMode::Measure);
     // The selected channel survives a load.
-    EXPECT_EQ(ws.analysis.SelectedChannel(), 2);
+    EXPECT_EQ(ws.analysis.SelectedChannel(), ChannelChoice::One(2));
     EXPECT_EQ(ws.analysis.GetFileFrameCount(), 1);
 
     std::vector<WFileInfoRow> rows;
@@ -148,7 +148,7 @@ TEST_F(WaveformAnalysisTest, SpectrumPeaksAtTheSineFrequency) {
         ws.analysis.LoadFile(Write(dir, "sine.sav", OneFrame({Channel(0, Sine(700, periods, 40))})), false));
     ws.analysis.ComputeSpectrum(kRectangle);
     ASSERT_TRUE(ws.messages.Empty());
-    EXPECT_EQ(ws.analysis.ViewMode(), WaveformAnalysis::kViewSpectrum);
+    EXPECT_EQ(ws.analysis.ViewMode(), ViewKind::Spectrum);
     EXPECT_EQ(ws.analysis.GetCurrentView(), &ws.analysis.SpectrumView());
     EXPECT_EQ(ws.analysis.SpectrumView().Caption(), "Rectangle");
 
@@ -171,7 +171,7 @@ TEST_F(WaveformAnalysisTest, SpectrumPeaksAtTheSineFrequency) {
 
     // Back to the original view and to the spectrum without computing again.
     ws.analysis.ShowOriginal();
-    EXPECT_EQ(ws.analysis.ViewMode(), WaveformAnalysis::kViewOriginal);
+    EXPECT_EQ(ws.analysis.ViewMode(), ViewKind::Original);
     ws.analysis.ShowSpectrum();
     EXPECT_EQ(ws.analysis.SpectrumView().DisplayedTraces().size(), 1u);
 }
@@ -189,7 +189,7 @@ TEST_F(WaveformAnalysisTest, ASpectrumFailureIsReportedOnceAndKeepsTheView) {
     ws.analysis.ComputeSpectrum(kHamming);
     ASSERT_EQ(ws.messages.Boxes().size(), 1u);
     EXPECT_EQ(ws.messages.Boxes()[0].text, "Data error,  FFT disabled!");
-    EXPECT_EQ(ws.analysis.ViewMode(), WaveformAnalysis::kViewOriginal);
+    EXPECT_EQ(ws.analysis.ViewMode(), ViewKind::Original);
     EXPECT_EQ(ws.analysis.GetCurrentView(), &ws.analysis.TimeView());
     // The previous spectrum stays whole: the spectrum view still draws it.
     ASSERT_EQ(ws.analysis.SpectrumDocument().frames[0].channels.size(), 1u);
@@ -237,7 +237,7 @@ TEST_F(WaveformAnalysisTest, FilteredCopiesAreDrawnAtTheirSourcesScale) {
     ws.analysis.GetSamplingForFilter(sampling);
     const float high = ALG::FrequencyToFactor(
         float(sampling.samplePeriodUs), int16_t(sampling.samplesPerPoint), FrequencyValue{10.0f, kKiloHertz});
-    ws.analysis.ApplyFilter(WaveformAnalysis::kLowPass, high, 0.0f, FilterCutoff{10.0, kKiloHertz, "kHz"},
+    ws.analysis.ApplyFilter(FilterType::LowPass, high, 0.0f, FilterCutoff{10.0, kKiloHertz, "kHz"},
                             FilterCutoff{});
     const std::vector<RenderChannel*>& traces = ws.analysis.TimeView().DisplayedTraces();
     ASSERT_EQ(traces.size(), 4u);
@@ -265,7 +265,7 @@ TEST_F(WaveformAnalysisTest, FilteredCopiesAreDrawnAtTheirSourcesScale) {
     SaveTestPicture(ws.Screen(), "workspace_filter_contrast_ratio");
 
     // Alone with its copy, CH1 is at its true scale and so is the copy.
-    ws.analysis.SelectChannel(0);
+    ws.analysis.SelectChannel(ChannelChoice::One(0));
     ASSERT_EQ(ws.analysis.TimeView().DisplayedTraces().size(), 2u);
     EXPECT_DOUBLE_EQ(ws.analysis.TimeView().DisplayedTraces()[1]->YScale(), 40000.0);
 }
@@ -280,16 +280,16 @@ TEST_F(WaveformAnalysisTest, FilterAddsCentredCopiesBesideTheirSources) {
     }
     ASSERT_TRUE(ws.analysis.LoadFile(
         Write(dir, "noisy.sav", OneFrame({Channel(0, codes), Channel(1, Sine(700, 3, 30))})), false));
-    ws.analysis.SelectChannel(1);
+    ws.analysis.SelectChannel(ChannelChoice::One(1));
 
     DspSampling sampling;
     ws.analysis.GetSamplingForFilter(sampling);
     const float high = ALG::FrequencyToFactor(
         float(sampling.samplePeriodUs), int16_t(sampling.samplesPerPoint), FrequencyValue{1.0f, kKiloHertz});
-    ws.analysis.ApplyFilter(WaveformAnalysis::kLowPass, high, 0.0f, FilterCutoff{1.0, kKiloHertz, "kHz"},
+    ws.analysis.ApplyFilter(FilterType::LowPass, high, 0.0f, FilterCutoff{1.0, kKiloHertz, "kHz"},
                             FilterCutoff{});
-    EXPECT_EQ(ws.analysis.SelectedChannel(), -1);
-    EXPECT_EQ(ws.analysis.ViewMode(), WaveformAnalysis::kViewFilter);
+    EXPECT_EQ(ws.analysis.SelectedChannel(), ChannelChoice::All());
+    EXPECT_EQ(ws.analysis.ViewMode(), ViewKind::Filter);
     EXPECT_EQ(ws.analysis.TimeView().FilterCaption(), "Low [Freq low: 1kHz]");
 
     const std::vector<WDChannel>& filtered = ws.analysis.FilteredChannels();
@@ -342,13 +342,13 @@ TEST_F(WaveformAnalysisTest, FilterCaptionsNameTheCutoffs) {
     const FilterCutoff high{2.5, kKiloHertz, "kHz"};
     const FilterCutoff low{500, kHertz, "Hz"};
     struct Case {
-        int32_t type;
+        FilterType type;
         const char* caption;
     };
     const Case cases[] = {
-        {WaveformAnalysis::kLowPass, "Low [Freq low: 2.5kHz]"},
-        {WaveformAnalysis::kHighPass, "High [Freq high: 500Hz]"},
-        {WaveformAnalysis::kBandPass, "Band [Freq high: 2.5kHz, Freq low: 500Hz]"},
+        {FilterType::LowPass, "Low [Freq low: 2.5kHz]"},
+        {FilterType::HighPass, "High [Freq high: 500Hz]"},
+        {FilterType::BandPass, "Band [Freq high: 2.5kHz, Freq low: 500Hz]"},
     };
     for (const Case& c : cases) {
         ws.analysis.ApplyFilter(c.type, 20.0f, 5.0f, high, low);

@@ -5,7 +5,6 @@
 #include "dsp/ALG.h"
 #include "platform/StringPrintf.h"
 #include "units/UnitRegistry.h"
-#include "workspace/WaveformAnalysis.h"
 
 #include <charconv>
 #include <cmath>
@@ -142,17 +141,17 @@ bool ParseFilter(const std::string& text, FilterArgument& filter, std::string& e
     }
     FilterArgument parsed = filter;
     if (low) {
-        parsed.type = WaveformAnalysis::kLowPass;
+        parsed.type = FilterType::LowPass;
         if (!ParseFrequency(parts[1], parsed.high, error)) {
             return false;
         }
     } else if (high) {
-        parsed.type = WaveformAnalysis::kHighPass;
+        parsed.type = FilterType::HighPass;
         if (!ParseFrequency(parts[1], parsed.low, error)) {
             return false;
         }
     } else {
-        parsed.type = WaveformAnalysis::kBandPass;
+        parsed.type = FilterType::BandPass;
         if (!ParseFrequency(parts[1], parsed.low, error) || !ParseFrequency(parts[2], parsed.high, error)) {
             return false;
         }
@@ -170,11 +169,11 @@ bool ParseZoom(const std::string& text, ZoomArgument& zoom, std::string& error) 
     const std::string axis = text.substr(0, colon);
     ZoomArgument parsed;
     if (axis == "x") {
-        parsed.axis = WaveView::kZoomX;
+        parsed.axis = ZoomAxis::X;
     } else if (axis == "y") {
-        parsed.axis = WaveView::kZoomY;
+        parsed.axis = ZoomAxis::Y;
     } else if (axis == "xy") {
-        parsed.axis = WaveView::kZoomXY;
+        parsed.axis = ZoomAxis::XY;
     } else {
         error = Quoted(text) + " is not a zoom (use x:X0,Y0,X1,Y1, y:... or xy:...)";
         return false;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "dsp/FilterType.h"
 #include "platform/Geometry.h"
 #include "workspace/FilterCutoff.h"
+#include "workspace/ViewModes.h"
 
 #include <cstdint>
 #include <string>
@@ -20,19 +22,18 @@ bool ParseFrequency(const std::string& text, FilterCutoff& frequency, std::strin
 std::string HertzText(double hertz);
 
 // A filter as `--filter` takes it: "low:F" (low-pass, cut-off F), "high:F" (high-pass) or "band:F1:F2"
-// (band-pass from F1 up to F2). `type` is the workspace's filter type; the cut-off a type does not use
-// keeps its value.
+// (band-pass from F1 up to F2). The cut-off a type does not use keeps its value.
 struct FilterArgument {
-    int32_t type = 0;
+    FilterType type = FilterType::LowPass;
     FilterCutoff low;  // the lower edge: high-pass and band-pass
     FilterCutoff high; // the upper edge: low-pass and band-pass
 };
 bool ParseFilter(const std::string& text, FilterArgument& filter, std::string& error);
 
 // A zoom drag as `--zoom` takes it: "x:X0,Y0,X1,Y1", "y:..." or "xy:..." with pixel coordinates of the
-// window. `axis` is the view's zoom axis (0 x, 1 y, 2 both).
+// window.
 struct ZoomArgument {
-    int32_t axis = 0;
+    ZoomAxis axis = ZoomAxis::X;
     gdi::Point start;
     gdi::Point end;
 };

@@ -5,6 +5,7 @@
 #include "PathText.h"
 
 #include "formats/ChannelScales.h"
+#include "model/WFileInfo.h"
 #include "platform/StringTable.h"
 
 #include <CLI/CLI.hpp>
@@ -118,7 +119,7 @@ void PrintText(const LoadedWaveform& loaded, const std::string& path, std::ostre
                 << s.scaleRatio << ", inverted " << (s.inverted ? "yes" : "no") << ", probeExponent "
                 << s.probeExponent << "\n";
         }
-        if (info.dataKind == 2) {
+        if (HoldsScreenImages(info)) {
             out << "  screen image: " << frame.imageSize << " bytes, coded " << frame.image.size
                 << " bytes, colour table " << frame.palette.size << " bytes (" << int{frame.paletteGroups}
                 << " groups, format " << int{frame.paletteFormat} << ")\n";
@@ -182,7 +183,7 @@ void WriteInfoJson(const LoadedWaveform& loaded, const std::string& path, bool w
             WriteChannelJson(json, channel, withCodes);
         }
         json.EndArray();
-        if (info.dataKind == 2) {
+        if (HoldsScreenImages(info)) {
             // Screen-image frames: where the coded picture and the colour table are, by size.
             json.Field("imageSize", frame.imageSize);
             json.Field("imageLength", frame.image.size);

@@ -29,8 +29,6 @@ constexpr int kOutOfRangeText = 224;
 // The least distance of a band-pass filter's two factors the filter dialog accepts.
 constexpr float kMinBandFactors = 10.0f;
 
-enum class ViewChoice { Original, Spectrum, FilterContrast, FilterSingle };
-
 // The options, parsed and checked against each other.
 struct RenderPlan {
     ViewChoice view = ViewChoice::Original;
@@ -161,7 +159,7 @@ bool ApplyFilter(WorkspaceSession& session, const FilterArgument& filter, std::s
     const AnalysisSettings settings;
     float lowFactor = 0.0f;
     float highFactor = 0.0f;
-    settings.GetFactors(filter.type, lowFactor, highFactor);
+    settings.GetFactors(FilterTypeCode(filter.type), lowFactor, highFactor);
     const auto cutoffOf = [&](float factor) {
         FrequencyValue frequency;
         ALG::FactorToFrequency(period, perPoint, factor, frequency);
@@ -180,8 +178,8 @@ bool ApplyFilter(WorkspaceSession& session, const FilterArgument& filter, std::s
         ALG::FactorToFrequency(period, perPoint, factor, frequency);
         return Hertz(frequency);
     };
-    const bool usesHigh = filter.type != WaveformAnalysis::kHighPass;
-    const bool usesLow = filter.type != WaveformAnalysis::kLowPass;
+    const bool usesHigh = UsesHighCutoff(filter.type);
+    const bool usesLow = UsesLowCutoff(filter.type);
     FilterCutoff high = cutoffOf(highFactor);
     FilterCutoff low = cutoffOf(lowFactor);
     const auto check = [&](const FilterCutoff& cutoff, float factor) {
@@ -208,7 +206,7 @@ bool ApplyFilter(WorkspaceSession& session, const FilterArgument& filter, std::s
             return false;
         }
     }
-    if (filter.type == WaveformAnalysis::kBandPass && highFactor - lowFactor < kMinBandFactors) {
+    if (filter.type == FilterType::BandPass && highFactor - lowFactor < kMinBandFactors) {
         error = LoadString(kOutOfRangeText) +
                 StringPrintf(": the pass band %g%s to %g%s is narrower than %s, the least width this file's "
                              "sampling allows",
@@ -217,7 +215,7 @@ bool ApplyFilter(WorkspaceSession& session, const FilterArgument& filter, std::s
         return false;
     }
     analysis.ApplyFilter(filter.type, highFactor, lowFactor, high, low);
-    if (analysis.ViewMode() != WaveformAnalysis::kViewFilter || analysis.FilteredChannels().empty()) {
+    if (analysis.ViewMode() != ViewKind::Filter || analysis.FilteredChannels().empty()) {
         error = "the frame on screen gave no filtered channels";
         return false;
     }
@@ -243,8 +241,8 @@ bool Zoom(WorkspaceSession& session, const ZoomArgument& zoom, std::ostream& err
                          std::clamp(zoom.end.y, plot.top, plot.bottom)};
     const bool sameX = end.x == zoom.start.x;
     const bool sameY = end.y == zoom.start.y;
-    if ((zoom.axis == WaveView::kZoomX && sameX) || (zoom.axis == WaveView::kZoomY && sameY) ||
-        (zoom.axis == WaveView::kZoomXY && (sameX || sameY))) {
+    if ((zoom.axis == ZoomAxis::X && sameX) || (zoom.axis == ZoomAxis::Y && sameY) ||
+        (zoom.axis == ZoomAxis::XY && (sameX || sameY))) {
         error = "the drag encloses no area inside the plot " + RectText(plot);
         return false;
     }
@@ -272,7 +270,7 @@ void DragCursor(WorkspaceSession& session, const MeasureReferenceLine& cursor, b
 // moving away from the other goes first.
 bool PlaceCursors(WorkspaceSession& session, int32_t x1, int32_t x2, std::string& error) {
     WaveView& view = *session.Analysis().GetCurrentView();
-    view.SetMouseMode(WaveView::kMeasureMode);
+    view.SetMouseMode(MouseMode::Measure);
     const WaveSelect& cursors = view.Cursors();
     if (!view.CursorsVisible() || cursors.Reference() == nullptr) {
         error = "the cursors show only while a single channel of waveform samples is shown outside replay "

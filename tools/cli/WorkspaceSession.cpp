@@ -10,8 +10,6 @@
 
 namespace {
 
-// The data kind of general wave files whose frames are screen images.
-constexpr int32_t kScreenImageKind = 2;
 constexpr int kScreenImageText = 544; // "the frame holds a screen image, not samples"
 
 } // namespace
@@ -77,12 +75,12 @@ bool WorkspaceSession::SelectChannel(int32_t position, std::string& error) {
     if (!ChannelIndexAt(position, index, error)) {
         return false;
     }
-    m_analysis.SelectChannel(index);
+    m_analysis.SelectChannel(ChannelChoice::One(index));
     return true;
 }
 
 bool WorkspaceSession::ShowsScreenImages() const {
-    return m_analysis.Document().info.dataKind == kScreenImageKind;
+    return HoldsScreenImages(m_analysis.Document().info);
 }
 
 bool WorkspaceSession::CheckSamples(int32_t position, std::string& error) const {
@@ -122,8 +120,7 @@ bool WorkspaceSession::ComputeSpectrum(int32_t window, std::string& error) {
         error = m_messages.Boxes().back().text;
         return false;
     }
-    if (m_analysis.ViewMode() != WaveformAnalysis::kViewSpectrum ||
-        m_analysis.SpectrumDocument().frames.empty()) {
+    if (m_analysis.ViewMode() != ViewKind::Spectrum || m_analysis.SpectrumDocument().frames.empty()) {
         error = "no spectrum was computed";
         return false;
     }
