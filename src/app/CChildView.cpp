@@ -1,7 +1,6 @@
 #include "app/CChildView.h"
 
 #include "platform/Font.h"
-#include "shell/CommandIds.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -84,8 +83,8 @@ void AddPopupItems(QMenu* menu, const std::vector<PopupItem>& items, CChildView*
 
 } // namespace
 
-CChildView::CChildView(UserMessages& messages, QWidget* parent)
-    : QWidget(parent), m_dc(&m_screen), m_messages(messages), m_controller(messages) {
+CChildView::CChildView(ClientController& controller, UserMessages& messages, QWidget* parent)
+    : QWidget(parent), m_controller(controller), m_dc(&m_screen), m_messages(messages) {
     setMouseTracking(true); // moves arrive without a button, as the cursor controller needs
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
@@ -97,10 +96,6 @@ CChildView::CChildView(UserMessages& messages, QWidget* parent)
 }
 
 CChildView::~CChildView() {
-    // A replay that still plays stops first, while the window is whole.
-    if (m_controller.GetReplayState() == ReplayState::Playing) {
-        m_controller.Execute(cmd::kStop);
-    }
     for (const auto& [id, qtId] : m_timers) {
         killTimer(qtId);
     }

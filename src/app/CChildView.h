@@ -15,11 +15,14 @@ class UserMessages;
 // The client view: a widget that is the workspace's window. Qt events become the window messages the
 // workspace understands; the workspace draws into this window's pixels through its device context, and
 // painting only copies those pixels to the screen. Timers are Qt timers mapped to the workspace's ids.
+//
+// The controller (and the workspace in it) belongs to the main window, which lets it go before this widget:
+// the window it draws into and its timers outlive it, as its views may still kill a timer while they go.
 class CChildView : public QWidget, public WindowHost {
     Q_OBJECT
 
 public:
-    CChildView(UserMessages& messages, QWidget* parent = nullptr);
+    CChildView(ClientController& controller, UserMessages& messages, QWidget* parent = nullptr);
     ~CChildView() override;
 
     ClientController& Controller() { return m_controller; }
@@ -71,8 +74,7 @@ private:
     void ReportFontProblemsLater();
     void ReportFontProblemsNow();
 
-    // Declared before the controller, so the window it draws into and its timers outlive the workspace,
-    // whose views may still kill a timer while they go.
+    ClientController& m_controller;
     gdi::Bitmap m_screen;
     gdi::DC m_dc;
     bool m_capture = false;
@@ -80,5 +82,4 @@ private:
     UserMessages& m_messages;
     QTimer m_fontReport;
     std::map<uintptr_t, int> m_timers; // workspace id -> Qt timer id
-    ClientController m_controller;
 };

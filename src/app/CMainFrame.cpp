@@ -86,7 +86,7 @@ QIcon CommandIcon(int id) {
 CMainFrame::CMainFrame(QtUserMessages& messages, SettingsStore& settings, AnalysisSettings& analysis,
                        const std::string& csvFolder)
     : m_messages(messages), m_settings(settings), m_analysis(analysis), m_csvFolder(csvFolder),
-      m_fftModel(analysis), m_filterModel(analysis, messages) {
+      m_controller(messages), m_fftModel(analysis), m_filterModel(analysis, messages) {
     setWindowTitle(Text(kAppTitle));
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     // The first size fits the screen the window opens on, frame included.
@@ -95,7 +95,7 @@ CMainFrame::CMainFrame(QtUserMessages& messages, SettingsStore& settings, Analys
         FirstWindowSize({kPreferredWidth, kPreferredHeight}, {kMinimumWidth, kMinimumHeight},
                         {available.width(), available.height()}, kFrameAllowance);
     resize(first.cx, first.cy);
-    m_view = new CChildView(messages, this);
+    m_view = new CChildView(m_controller, messages, this);
     setCentralWidget(m_view);
     // The keys of the view's commands (Space, the arrows, letters) reach the window while the view has the
     // focus; the frame counter takes them only while the user types into it.
@@ -112,13 +112,19 @@ CMainFrame::CMainFrame(QtUserMessages& messages, SettingsStore& settings, Analys
     connect(
         m_view, &CChildView::fileDropped, this, [this](const QString& path) { OpenFile(path); },
         Qt::QueuedConnection);
-    m_view->Controller().SetTitleCallback([this](const std::string& title) {
+    m_controller.SetTitleCallback([this](const std::string& title) {
         setWindowTitle(title.empty() ? Text(kAppTitle) : QString::fromStdString(title));
     });
     RefreshCommands();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+    // A replay that still plays stops first, while the client view it draws into is whole; then the
+    // controller goes, then the view.
+    if (m_controller.GetReplayState() == ReplayState::Playing) {
+        m_controller.Execute(cmd::kStop);
+    }
+}
 
 QAction* CMainFrame::Action(int id) const {
     const auto it = m_actions.find(id);
@@ -263,7 +269,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CMainFrame::RefreshCommands() {
-    const ClientController& controller = m_view->Controller();
+    const ClientController& controller = m_controller;
     for (const auto& [id, action] : m_actions) {
         switch (id) {
         case cmd::kToolbarStandard:
@@ -295,12 +301,11 @@ void CMainFrame::OnFrameCounterChanged(int value) {
     if (m_updatingCounter) {
         return;
     }
-    m_view->Controller().OnFrameCounterEdited(std::to_string(value));
+    m_controller.OnFrameCounterEdited(std::to_string(value));
     RefreshCommands();
 }
 
 void CMainFrame::RunCommand(int id) {
-    ClientController& controller = m_view->Controller();
     switch (id) {
     case cmd::kOpen:
         OnOpen();
@@ -339,7 +344,7 @@ void CMainFrame::RunCommand(int id) {
         statusBar()->setVisible(statusBar()->isHidden());
         break;
     default:
-        controller.Execute(id);
+        m_controller.Execute(id);
         break;
     }
     RefreshCommands();
@@ -347,7 +352,7 @@ void CMainFrame::RunCommand(int id) {
 
 bool CMainFrame::OpenFile(const QString& path) {
     LoadFailure failure;
-    const bool opened = m_view->Controller().Open(path.toStdString(), &failure);
+    const bool opened = m_controller.Open(path.toStdString(), &failure);
     // The loader is silent about a file it has no reader for; a file chosen with "All files" or dropped on
     // the window is named with the reason instead.
     if (!opened && failure.unknownExtension) {
@@ -364,8 +369,8 @@ QMenu* CMainFrame::createPopupMenu() {
 
 void CMainFrame::OnOpen() {
     const std::string start = OpenDialogFolder(
-        m_settings.GetString(settings::kRecentSection, settings::kOpenFolder),
-        m_view->Controller().LoadedPath(), QDir::currentPath().toStdString(),
+        m_settings.GetString(settings::kRecentSection, settings::kOpenFolder), m_controller.LoadedPath(),
+        QDir::currentPath().toStdString(),
         [](const std::string& folder) { return QFileInfo(QString::fromStdString(folder)).isDir(); });
     const QString path =
         QFileDialog::getOpenFileName(this, Text(kLoadTitle), QString::fromStdString(start),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appcore/AnalysisSettings.h"
+#include "shell/ClientController.h"
 #include "shell/FftDialogModel.h"
 #include "shell/FilterDialogModel.h"
 #include "shell/MenuTable.h"
@@ -22,8 +23,9 @@ class QtUserMessages;
 class SettingsStore;
 
 // The main window: menu bar, Standard and Replay toolbars with the frame counter, status bar and the
-// client view. Commands are QActions keyed by their command ids; whether each is enabled and checked comes
-// from the client view's controller and is refreshed after every command, load and replay step.
+// client view. It owns the client controller (and through it the workspace), which the client view shows
+// and hands its events to. Commands are QActions keyed by their command ids; whether each is enabled and
+// checked comes from the controller and is refreshed after every command, load and replay step.
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 
@@ -39,6 +41,7 @@ public:
     ~CMainFrame() override;
 
     CChildView* View() const { return m_view; }
+    ClientController& Controller() { return m_controller; }
     // The action of a command id (null when there is none).
     QAction* Action(int id) const;
     QSpinBox* FrameCounterBox() const { return m_counter; }
@@ -79,6 +82,8 @@ private:
     SettingsStore& m_settings;
     AnalysisSettings& m_analysis;
     std::string m_csvFolder;
+    // Goes before the client view (a child widget, deleted after the members), which it draws into.
+    ClientController m_controller;
     // The FFT and filter dialogs keep their choices for the window's lifetime (and in the state file).
     FftDialogModel m_fftModel;
     FilterDialogModel m_filterModel;

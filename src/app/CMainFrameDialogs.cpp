@@ -1,7 +1,6 @@
 // The commands of the main window that show a dialog: each dialog only shows its toolkit-free model, and
 // what its OK means goes to the client view's controller.
 
-#include "app/CChildView.h"
 #include "app/CMainFrame.h"
 #include "dialogs/AboutDialog.h"
 #include "dialogs/ExportDialog.h"
@@ -19,37 +18,35 @@
 #include <vector>
 
 void CMainFrame::OnMeasure() {
-    ClientController& controller = m_view->Controller();
-    if (controller.Analysis().HasFile()) {
-        MeasurementDialog dialog(MeasurementTable(controller.Analysis().MeasureParameters()), this);
+    if (m_controller.Analysis().HasFile()) {
+        MeasurementDialog dialog(MeasurementTable(m_controller.Analysis().MeasureParameters()), this);
         dialog.exec();
     }
-    controller.OnMeasureShown();
+    m_controller.OnMeasureShown();
 }
 
 void CMainFrame::OnFft() {
     FftDialog dialog(m_fftModel, this);
     if (dialog.exec() == QDialog::Accepted) {
-        m_view->Controller().OnFftAccepted(m_fftModel.WindowCode());
+        m_controller.OnFftAccepted(m_fftModel.WindowCode());
     }
 }
 
 void CMainFrame::OnFilter() {
-    ClientController& controller = m_view->Controller();
     DspSampling sampling;
-    controller.Analysis().GetSamplingForFilter(sampling);
+    m_controller.Analysis().GetSamplingForFilter(sampling);
     m_filterModel.SetSampling(sampling);
     FilterDialog dialog(m_filterModel, this);
     if (dialog.exec() == QDialog::Accepted) {
-        controller.OnFilterAccepted(m_filterModel.Type(), m_filterModel.HighFactor(),
-                                    m_filterModel.LowFactor(), m_filterModel.HighCutoff(),
-                                    m_filterModel.LowCutoff());
+        m_controller.OnFilterAccepted(m_filterModel.Type(), m_filterModel.HighFactor(),
+                                      m_filterModel.LowFactor(), m_filterModel.HighCutoff(),
+                                      m_filterModel.LowCutoff());
     }
 }
 
 void CMainFrame::OnFileInfo() {
     std::vector<WFileInfoRow> rows;
-    m_view->Controller().Analysis().CollectFileInfo(rows);
+    m_controller.Analysis().CollectFileInfo(rows);
     FileInfoDialog dialog(FileInfoTable::ForFile(rows), this);
     dialog.exec();
 }
@@ -58,13 +55,13 @@ void CMainFrame::OnFrameInfo() {
     std::vector<WFileInfoRow> rows;
     int32_t number = -1;
     int32_t count = -1;
-    m_view->Controller().DescribeCurrentFrame(rows, number, count);
+    m_controller.DescribeCurrentFrame(rows, number, count);
     FileInfoDialog dialog(FileInfoTable::ForFrame(rows, number, count), this);
     dialog.exec();
 }
 
 void CMainFrame::OnExport() {
-    WaveformAnalysis& workspace = m_view->Controller().Analysis();
+    WaveformAnalysis& workspace = m_controller.Analysis();
     XdgOpenLauncher launcher;
     ExportDataCfg model(workspace.GetChannelIds(), m_settings, m_csvFolder, m_messages, launcher);
     model.SetChannelNames(workspace.GetChannelNames());

@@ -1,6 +1,5 @@
 // scopeline: the desktop application.
 
-#include "app/CChildView.h"
 #include "app/CMainFrame.h"
 #include "appcore/Startup.h"
 #include "platform/Font.h"
@@ -41,7 +40,7 @@ int main(int argc, char** argv) {
     const QtTranslations qtTexts(startup.uiLanguage);
     QtUserMessages messages;
     CMainFrame frame(messages, settings, startup.analysis, startup.csvFolder);
-    frame.View()->Controller().SetCommandLineFile(startup.commandLineFile);
+    frame.Controller().SetCommandLineFile(startup.commandLineFile);
     frame.show();
     // Showing the window lays it out, which draws the view: the fonts it could not find are known now.
     gdi::ReportFontProblems(messages);

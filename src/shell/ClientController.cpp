@@ -123,10 +123,12 @@ CommandState ClientController::QueryCommand(int32_t id) const {
     const bool waveform = m_fileType == FileType::Waveform;
     const bool replay = m_fileType == FileType::Replay;
     const bool zoomMode = m_analysis.GetMouseMode() == MouseMode::Zoom;
-    // Zoom reset shows its own mark until the next zoom command; the axis marks show the zoom axis then.
+    // Zoom reset shows its own mark until the next zoom axis is chosen; the axis marks show the zoom axis.
+    const bool zoomReset = m_analysis.ZoomResetChosen();
     const auto axisChecked = [&](ZoomAxis axis) {
-        return !m_zoomResetShown && m_analysis.GetZoomAxis() == axis && zoomMode;
+        return !zoomReset && m_analysis.GetZoomAxis() == axis && zoomMode;
     };
+    const ViewChoice view = m_analysis.ChosenView();
     switch (id) {
     case cmd::kOpen:
     case cmd::kAbout:
@@ -137,13 +139,13 @@ CommandState ClientController::QueryCommand(int32_t id) const {
     case cmd::kExport:
         return {waveform || replay, false};
     case cmd::kViewOriginal:
-        return {waveform, m_view == ViewChoice::Original};
+        return {waveform, view == ViewChoice::Original};
     case cmd::kViewFilterContrast:
-        return {waveform && m_filterDone, m_view == ViewChoice::FilterContrast};
+        return {waveform && m_filterDone, view == ViewChoice::FilterContrast};
     case cmd::kViewFilterSingle:
-        return {waveform && m_filterDone, m_view == ViewChoice::FilterSingle};
+        return {waveform && m_filterDone, view == ViewChoice::FilterSingle};
     case cmd::kViewFft:
-        return {waveform && m_fftDone, m_view == ViewChoice::Spectrum};
+        return {waveform && m_fftDone, view == ViewChoice::Spectrum};
     case cmd::kZoomX:
         return {waveform, axisChecked(ZoomAxis::X)};
     case cmd::kZoomY:
@@ -151,7 +153,7 @@ CommandState ClientController::QueryCommand(int32_t id) const {
     case cmd::kZoomXY:
         return {waveform, axisChecked(ZoomAxis::XY)};
     case cmd::kZoomReset:
-        return {waveform, m_zoomResetShown};
+        return {waveform, zoomReset};
     case cmd::kZoomMode:
         return {waveform, zoomMode};
     case cmd::kMeasureMode:
@@ -178,11 +180,6 @@ CommandState ClientController::QueryCommand(int32_t id) const {
     }
 }
 
-void ClientController::SetZoomKind(ZoomAxis axis) {
-    m_analysis.SetZoomAxis(axis);
-    m_zoomResetShown = false;
-}
-
 bool ClientController::Execute(int32_t id) {
     // Context-menu channel items.
     const uint32_t position = static_cast<uint32_t>(id - cmd::kPopupChannelBase);
@@ -192,7 +189,6 @@ bool ClientController::Execute(int32_t id) {
     }
     switch (id) {
     case cmd::kPopupAll:
-        m_checkedChannel = ChannelChoice::All();
         m_analysis.SelectChannel(ChannelChoice::All());
         return true;
     case cmd::kPopupMeasureMode:
@@ -208,32 +204,27 @@ bool ClientController::Execute(int32_t id) {
     switch (id) {
     case cmd::kViewOriginal:
         m_analysis.ShowOriginal();
-        m_view = ViewChoice::Original;
         return true;
     case cmd::kViewFilterContrast:
         m_analysis.ShowFilterContrast();
-        m_view = ViewChoice::FilterContrast;
         return true;
     case cmd::kViewFilterSingle:
         m_analysis.ShowFilterSingle();
-        m_view = ViewChoice::FilterSingle;
         return true;
     case cmd::kViewFft:
         m_analysis.ShowSpectrum();
-        m_view = ViewChoice::Spectrum;
         return true;
     case cmd::kZoomX:
-        SetZoomKind(ZoomAxis::X);
+        m_analysis.SetZoomAxis(ZoomAxis::X);
         return true;
     case cmd::kZoomY:
-        SetZoomKind(ZoomAxis::Y);
+        m_analysis.SetZoomAxis(ZoomAxis::Y);
         return true;
     case cmd::kZoomXY:
-        SetZoomKind(ZoomAxis::XY);
+        m_analysis.SetZoomAxis(ZoomAxis::XY);
         return true;
     case cmd::kZoomReset:
         m_analysis.ZoomReset();
-        m_zoomResetShown = true;
         return true;
     case cmd::kZoomMode:
         // Zoom mode on the axis chosen last.
@@ -279,10 +270,9 @@ void ClientController::OnMeasureShown() {
 }
 
 void ClientController::OnFftAccepted(int32_t window) {
-    // The marks follow the command even when the spectrum failed (string 11): View > FFT is checked while
-    // the workspace keeps the view it had.
+    // The marks follow the command even when the spectrum failed (string 11): View > FFT is checked (the
+    // workspace's view chosen) while the workspace keeps the view it had.
     m_analysis.ComputeSpectrum(window);
-    m_view = ViewChoice::Spectrum;
     m_analysisIndicator = AnalysisKind::Fft;
     m_fftDone = true;
 }
@@ -290,14 +280,12 @@ void ClientController::OnFftAccepted(int32_t window) {
 void ClientController::OnFilterAccepted(FilterType type, float highFactor, float lowFactor,
                                         const FilterCutoff& highCutoff, const FilterCutoff& lowCutoff) {
     m_analysis.ApplyFilter(type, highFactor, lowFactor, highCutoff, lowCutoff);
-    m_view = ViewChoice::FilterContrast;
     m_analysisIndicator = AnalysisKind::Filter;
     m_filterDone = true;
 }
 
 void ClientController::RebuildPopupChannels() {
     m_popupChannels.clear();
-    m_checkedChannel = ChannelChoice::All();
     if (m_fileType == FileType::Replay) {
         return;
     }
@@ -307,14 +295,13 @@ void ClientController::RebuildPopupChannels() {
 }
 
 void ClientController::SelectPopupChannel(int32_t position) {
-    const ChannelChoice channel = ChannelChoice::One(m_popupChannels[static_cast<size_t>(position)]);
-    m_analysis.SelectChannel(channel);
-    m_checkedChannel = channel;
+    m_analysis.SelectChannel(ChannelChoice::One(m_popupChannels[static_cast<size_t>(position)]));
 }
 
 std::vector<PopupItem> ClientController::BuildPopup() const {
     std::vector<PopupItem> popup;
     const bool hasFile = m_analysis.HasFile();
+    const ChannelChoice checked = m_analysis.ChosenChannel();
     if (m_popupChannels.size() > 1) {
         PopupItem submenu;
         submenu.kind = PopupItem::Kind::Submenu;
@@ -324,12 +311,12 @@ std::vector<PopupItem> ClientController::BuildPopup() const {
             // second is missing.
             PopupItem item = Command(cmd::kPopupChannelBase + static_cast<int32_t>(k),
                                      StringPrintf("CH%d", m_popupChannels[k] + 1));
-            item.checked = m_checkedChannel == ChannelChoice::One(m_popupChannels[k]);
+            item.checked = checked == ChannelChoice::One(m_popupChannels[k]);
             submenu.items.push_back(item);
         }
         submenu.items.push_back(Separator());
         PopupItem all = Command(cmd::kPopupAll, "All");
-        all.checked = m_checkedChannel.IsAll();
+        all.checked = checked.IsAll();
         submenu.items.push_back(all);
         popup.push_back(submenu);
         popup.push_back(Separator());

@@ -32,12 +32,11 @@ struct PopupItem {
 
 // The toolkit-free side of the client view: it embeds the analysis workspace, turns menu, toolbar and
 // context-menu commands into calls on it, and decides which commands are enabled and checked, the context
-// menu's contents, the window title and the frame counter. The mouse mode and the zoom axis are the
-// workspace's (both views act in them, so the marks show the mode in force). The view, the analysis, the
-// checked channel, the file type, the replay state and the done flags are indicators kept here: each
-// changes only through its commands (a load changes only the file type and the done flags, and its new
-// context menu checks "All"), whatever the workspace then shows. The Qt widget only shows what this decides
-// and hands its events over.
+// menu's contents, the window title and the frame counter. The marks of the mouse mode, the zoom, the view
+// and the channel show what the workspace keeps (WaveformAnalysis: the user's choices); no copy of them is
+// kept here. The shell's own states are: the file type, the replay state, the analysis indicator and the
+// done flags, each changed only through its commands (a load changes only the file type and the done
+// flags). The Qt widget only shows what this decides and hands its events over.
 class ClientController {
 public:
     // The command-line file opens this long after the window's first resize.
@@ -112,20 +111,18 @@ public:
 
     FileType GetFileType() const { return m_fileType; }
     ReplayState GetReplayState() const { return m_replayState; }
-    // The view indicator: set by the view commands and by the FFT and filter dialogs' OK, even when the
-    // computation failed; a load leaves it.
-    ViewChoice ViewIndicator() const { return m_view; }
+    // The view the View menu checks: the workspace's view chosen last (set by the view commands and by the
+    // FFT and filter dialogs' OK, even when the computation failed; a load leaves it).
+    ViewChoice ViewIndicator() const { return m_analysis.ChosenView(); }
     AnalysisKind AnalysisIndicator() const { return m_analysisIndicator; }
     bool FftDone() const { return m_fftDone; }
     bool FilterDone() const { return m_filterDone; }
-    // The channel of the context-menu channel item chosen last, all for "All" (and after every rebuild of
-    // the context menu).
-    ChannelChoice CheckedChannel() const { return m_checkedChannel; }
+    // The channel the context menu checks: the workspace's channel chosen last ("All" after a load).
+    ChannelChoice CheckedChannel() const { return m_analysis.ChosenChannel(); }
 
 private:
     void OnReplayFrame(const RECTimerEventArgs& args);
     void RebuildPopupChannels();
-    void SetZoomKind(ZoomAxis axis);
     // Shows the frame `step` frames on from the one on screen, when there is one, and counts it.
     void StepFrame(int32_t step);
     void SelectPopupChannel(int32_t position);
@@ -135,12 +132,7 @@ private:
     bool m_initialised = false;
     bool m_fftDone = false;
     bool m_filterDone = false;
-    // The mouse mode and the zoom axis are the workspace's; Zoom reset shows its own mark until the next zoom
-    // command.
-    bool m_zoomResetShown = false;
-    ViewChoice m_view = ViewChoice::Original;
     AnalysisKind m_analysisIndicator = AnalysisKind::Measure;
-    ChannelChoice m_checkedChannel = ChannelChoice::All();
     FileType m_fileType = FileType::None;
     ReplayState m_replayState = ReplayState::Stopped;
     std::vector<int32_t> m_popupChannels;

@@ -147,6 +147,8 @@ bool WaveformAnalysis::LoadFile(const std::string& path, bool asReplay, LoadFail
     m_waveView.SetCursorsVisible(true);
     m_waveView.SetDivisions(m_fileInfo.hDivisions, m_fileInfo.vDivisions);
     m_waveView.ResetView();
+    // The new file's channels are all shown; the selected channel stays for the next refresh.
+    m_chosenChannel = ChannelChoice::All();
     return true;
 }
 
@@ -162,6 +164,7 @@ int32_t WaveformAnalysis::GetFileFrameCount() const {
 }
 
 void WaveformAnalysis::SetZoomAxis(ZoomAxis axis) {
+    m_zoomResetChosen = false;
     m_currentView->SetZoomAxis(axis);
 }
 
@@ -170,17 +173,20 @@ void WaveformAnalysis::SetMouseMode(MouseMode mode) {
 }
 
 void WaveformAnalysis::ZoomReset() {
+    m_zoomResetChosen = true;
     m_currentView->ZoomReset();
 }
 
 void WaveformAnalysis::SelectChannel(ChannelChoice channels) {
     m_selectedChannel = channels;
+    m_chosenChannel = channels;
     if (m_currentView != nullptr) {
         m_currentView->ShowChannels(channels, true);
     }
 }
 
 void WaveformAnalysis::ShowOriginal() {
+    m_chosenView = ViewChoice::Original;
     if (!HasFile()) {
         return;
     }
@@ -193,6 +199,7 @@ void WaveformAnalysis::ShowOriginal() {
 }
 
 void WaveformAnalysis::ShowFilterContrast() {
+    m_chosenView = ViewChoice::FilterContrast;
     m_viewMode = ViewKind::Filter;
     m_currentView = &m_waveView;
     m_waveView.SetKeepOriginals(true);
@@ -202,6 +209,7 @@ void WaveformAnalysis::ShowFilterContrast() {
 }
 
 void WaveformAnalysis::ShowFilterSingle() {
+    m_chosenView = ViewChoice::FilterSingle;
     m_currentView = &m_waveView;
     m_waveView.SetKeepOriginals(false);
     m_waveView.SetShowFiltered(true);
@@ -209,12 +217,14 @@ void WaveformAnalysis::ShowFilterSingle() {
 }
 
 void WaveformAnalysis::ShowSpectrum() {
+    m_chosenView = ViewChoice::Spectrum;
     m_viewMode = ViewKind::Spectrum;
     m_currentView = &m_fftView;
     m_fftView.Refresh(ChannelChoice::All(), true);
 }
 
 void WaveformAnalysis::ComputeSpectrum(int32_t window) {
+    m_chosenView = ViewChoice::Spectrum;
     if (!HasFile()) {
         return;
     }
@@ -286,6 +296,7 @@ void WaveformAnalysis::ComputeSpectrum(int32_t window) {
 
 void WaveformAnalysis::ApplyFilter(FilterType type, float highFactor, float lowFactor,
                                    const FilterCutoff& highCutoff, const FilterCutoff& lowCutoff) {
+    m_chosenView = ViewChoice::FilterContrast;
     if (!HasFile()) {
         return;
     }

@@ -28,8 +28,10 @@ class WindowHost;
 
 // The analysis workspace: owns the loaded file (parser and document), the time-domain and spectrum views,
 // the filtered copies of the current frame, the spectrum document and the window surface, and decides which
-// view is current. The client view turns commands into calls here and hands every window message over; the
-// message goes to the current view first, then to the workspace itself.
+// view is current. It is also the one owner of the state the user sets on it: the mouse mode and zoom axis,
+// the selected channel and the view, and what the menus mark as chosen (see "The user's choices" below); the
+// shell's check marks and context menu read them here. The client view turns commands into calls here and
+// hands every window message over; the message goes to the current view first, then to the workspace itself.
 class WaveformAnalysis : public IWindowMessage {
 public:
     // Points of every spectrum.
@@ -82,7 +84,7 @@ public:
     // The current view shows every trace's whole record again, in zoom mode.
     void ZoomReset();
 
-    // Shows the channel alone (or all of them) in the current view.
+    // Shows the channel alone (or all of them) in the current view; the channel is chosen (see below).
     void SelectChannel(ChannelChoice channels);
     void ShowOriginal();
     void ShowFilterContrast();
@@ -116,8 +118,22 @@ public:
     void Stop() { m_waveView.Stop(); }
     void GoToFrame(uint32_t index) { m_waveView.GoToFrame(index); }
 
+    // The picture shown: set by the view switches, a load, and a spectrum or a filter that succeeds.
     ViewKind ViewMode() const { return m_viewMode; }
+    // The channel a refresh shows alone: set by SelectChannel, kept by a load, all again after a filter.
     ChannelChoice SelectedChannel() const { return m_selectedChannel; }
+
+    // The user's choices as the menus mark them. They follow the commands rather than what the workspace
+    // then shows, so they are kept apart from the two above:
+    // - the view asked for last (a view switch, a spectrum, a filter), also when its spectrum failed, and
+    //   across loads;
+    ViewChoice ChosenView() const { return m_chosenView; }
+    // - the channel chosen last (SelectChannel), also after a filter shows every channel again; a load
+    //   chooses all channels;
+    ChannelChoice ChosenChannel() const { return m_chosenChannel; }
+    // - whether the last zoom command was Zoom reset (until the next zoom axis is chosen).
+    bool ZoomResetChosen() const { return m_zoomResetChosen; }
+
     bool IsReplay() const { return m_replay; }
     WaveView& TimeView() { return m_waveView; }
     const WaveView& TimeView() const { return m_waveView; }
@@ -150,4 +166,7 @@ private:
     WaveView::PointerMode m_pointerMode;   // shared by both views
     MeasureResultMap m_results;
     ChannelChoice m_selectedChannel = ChannelChoice::All();
+    ViewChoice m_chosenView = ViewChoice::Original;
+    ChannelChoice m_chosenChannel = ChannelChoice::All();
+    bool m_zoomResetChosen = false;
 };

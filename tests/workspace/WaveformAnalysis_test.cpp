@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,62 @@ TEST_F(WaveformAnalysisTest, FailedLoadsKeepThePreviousReplayFileUsable) {
     // extension is silent.
     EXPECT_EQ(ws.messages.Boxes().size(), 1u);
     EXPECT_EQ(ws.messages.FileFailures().size(), 1u);
+}
+
+// The workspace keeps both what it shows and what the user chose last; the two part where a command fails,
+// where a filter shows every channel again and where a load starts over.
+TEST_F(WaveformAnalysisTest, TheChoicesFollowTheCommandsWhatIsShownFollowsTheResults) {
+    const std::string two =
+        Write(dir, "two.sav", OneFrame({Channel(0, Sine(700, 3, 40)), Channel(1, Sine(700, 5, 40))}));
+    const std::string empty = Write(dir, "empty.sav", OneFrame({Channel(0, {})}));
+    struct Step {
+        const char* what;
+        std::function<void(WaveformAnalysis&)> run;
+        ViewKind shown;
+        ViewChoice chosen;
+        ChannelChoice selected;
+        ChannelChoice chosenChannel;
+    };
+    const ChannelChoice all = ChannelChoice::All();
+    const ChannelChoice ch2 = ChannelChoice::One(1);
+    const Step steps[] = {
+        {"a load", [&](WaveformAnalysis& a) { ASSERT_TRUE(a.LoadFile(two, false)); }, ViewKind::Original,
+         ViewChoice::Original, all, all},
+        {"CH2", [](WaveformAnalysis& a) { a.SelectChannel(ChannelChoice::One(1)); }, ViewKind::Original,
+         ViewChoice::Original, ch2, ch2},
+        {"a filter shows every channel; CH2 stays chosen",
+         [](WaveformAnalysis& a) { a.ApplyFilter(FilterType::LowPass, 10.0f, 1.0f, {}, {}); },
+         ViewKind::Filter, ViewChoice::FilterContrast, all, ch2},
+        {"Filter(Single) leaves the view mode", [](WaveformAnalysis& a) { a.ShowFilterSingle(); },
+         ViewKind::Filter, ViewChoice::FilterSingle, all, ch2},
+        {"CH2 again", [](WaveformAnalysis& a) { a.SelectChannel(ChannelChoice::One(1)); }, ViewKind::Filter,
+         ViewChoice::FilterSingle, ch2, ch2},
+        {"a load shows the original view and chooses all; the selection waits for the next refresh",
+         [&](WaveformAnalysis& a) { ASSERT_TRUE(a.LoadFile(empty, false)); }, ViewKind::Original,
+         ViewChoice::FilterSingle, ch2, all},
+        {"a spectrum that fails is still the view chosen",
+         [](WaveformAnalysis& a) { a.ComputeSpectrum(kHamming); }, ViewKind::Original, ViewChoice::Spectrum,
+         ch2, all},
+        {"the original view", [](WaveformAnalysis& a) { a.ShowOriginal(); }, ViewKind::Original,
+         ViewChoice::Original, ch2, all},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run(ws.analysis);
+        EXPECT_EQ(ws.analysis.ViewMode(), step.shown);
+        EXPECT_EQ(ws.analysis.ChosenView(), step.chosen);
+        EXPECT_EQ(ws.analysis.SelectedChannel(), step.selected);
+        EXPECT_EQ(ws.analysis.ChosenChannel(), step.chosenChannel);
+    }
+
+    // Zoom reset is the zoom chosen until the next zoom axis.
+    EXPECT_FALSE(ws.analysis.ZoomResetChosen());
+    ws.analysis.ZoomReset();
+    EXPECT_TRUE(ws.analysis.ZoomResetChosen());
+    ws.analysis.SetMouseMode(MouseMode::Measure);
+    EXPECT_TRUE(ws.analysis.ZoomResetChosen());
+    ws.analysis.SetZoomAxis(ZoomAxis::Y);
+    EXPECT_FALSE(ws.analysis.ZoomResetChosen());
 }
 
 TEST_F(WaveformAnalysisTest, SpectrumPeaksAtTheSineFrequency) {
