@@ -351,16 +351,15 @@ void CMainFrame::RunCommand(int id) {
 }
 
 bool CMainFrame::OpenFile(const QString& path) {
-    LoadFailure failure;
-    const bool opened = m_controller.Open(path.toStdString(), &failure);
+    const LoadResult result = m_controller.Open(path.toStdString());
     // The loader is silent about a file it has no reader for; a file chosen with "All files" or dropped on
     // the window is named with the reason instead.
-    if (!opened && failure.unknownExtension) {
-        ShowMessage(m_messages, path.toStdString() + "\n" + LoadFailureText(failure), std::nullopt,
+    if (!result && result.failure.unknownExtension) {
+        ShowMessage(m_messages, path.toStdString() + "\n" + LoadFailureText(result.failure), std::nullopt,
                     kMbIconExclamation);
     }
     RefreshCommands();
-    return opened;
+    return result.Loaded();
 }
 
 QMenu* CMainFrame::createPopupMenu() {

@@ -73,59 +73,48 @@ std::string LoadFailureText(const LoadFailure& failure) {
     return {};
 }
 
-std::string LoadFailureMessage(const LoadFailure& failure) {
+std::optional<FailureMessage> LoadFailureReport(const LoadFailure& failure) {
     if (failure.unknownExtension) {
-        return {};
+        return std::nullopt;
     }
+    constexpr uint32_t kFlags = kMbOk | kMbIconExclamation;
     switch (failure.result) {
     case WFileResult::Ok:
     case WFileResult::OpenFailed:
-        return {};
-    case WFileResult::DataError:
-        return LoadString(kDataErrorMessage);
+        return std::nullopt; // the file layer has reported it, naming the file and the system's reason
     case WFileResult::WrongFormat:
-    case WFileResult::UnsupportedVersion:
-    case WFileResult::BadDataKind:
-    case WFileResult::BadHeaderSize:
-    case WFileResult::NoFrames:
-        return LoadString(kIncorrectFileMessage);
-    }
-    return {};
-}
-
-std::unique_ptr<WFileParser> OpenWaveformFile(const std::string& path, UserMessages& messages,
-                                              LoadFailure* failure) {
-    std::unique_ptr<WFileParser> parser = CreateParserFor(FindExtension(path), messages);
-    if (!parser) {
-        if (failure != nullptr) {
-            *failure = LoadFailure{true, WFileResult::Ok};
-        }
-        return nullptr;
-    }
-    const WFileResult result = parser->Open(path);
-    const LoadFailure why{false, result};
-    if (failure != nullptr) {
-        *failure = why;
-    }
-    switch (result) {
-    case WFileResult::Ok:
-        return parser;
-    case WFileResult::WrongFormat:
+        return FailureMessage{kIncorrectFileMessage, {}, kFlags};
     case WFileResult::DataError:
-        ShowMessage(messages, LoadFailureMessage(why), std::nullopt, kMbOk | kMbIconExclamation);
-        return nullptr;
+        return FailureMessage{kDataErrorMessage, {}, kFlags};
     case WFileResult::UnsupportedVersion:
     case WFileResult::BadDataKind:
     case WFileResult::BadHeaderSize:
     case WFileResult::NoFrames:
         // A general wave file the program cannot show: said as an incorrect file, with what is wrong with
         // it, so that opening it never fails without a word.
-        ShowMessage(messages, LoadFailureMessage(why) + "\n" + LoadFailureText(why), std::nullopt,
-                    kMbOk | kMbIconExclamation);
-        return nullptr;
-    case WFileResult::OpenFailed:
-        return nullptr; // the file layer has reported it, naming the file and the system's reason
+        return FailureMessage{kIncorrectFileMessage, {LoadFailureText(failure)}, kFlags};
     }
+    return std::nullopt;
+}
+
+std::string LoadFailureMessage(const LoadFailure& failure) {
+    const std::optional<FailureMessage> report = LoadFailureReport(failure);
+    return report ? LoadString(report->textId) : std::string();
+}
+
+std::unique_ptr<WFileParser> OpenWaveformFile(const std::string& path, UserMessages& messages,
+                                              LoadResult& result) {
+    result = LoadResult{};
+    std::unique_ptr<WFileParser> parser = CreateParserFor(FindExtension(path), messages);
+    if (!parser) {
+        result.failure = LoadFailure{true, WFileResult::Ok};
+        return nullptr;
+    }
+    result.failure = LoadFailure{false, parser->Open(path)};
+    if (result) {
+        return parser;
+    }
+    result.message = LoadFailureReport(result.failure);
     return nullptr;
 }
 
@@ -141,8 +130,15 @@ void AdoptOpenedFile(LoadedWaveform& loaded, std::unique_ptr<WFileParser> parser
 bool LoadFile(LoadedWaveform& loaded, const std::string& path, bool asReplay, UserMessages& messages,
               LoadFailure* failure) {
     // The previous parser and document stay as they are until the new file has opened.
-    std::unique_ptr<WFileParser> parser = OpenWaveformFile(path, messages, failure);
+    LoadResult result;
+    std::unique_ptr<WFileParser> parser = OpenWaveformFile(path, messages, result);
+    if (failure != nullptr) {
+        *failure = result.failure;
+    }
     if (!parser) {
+        if (result.message) {
+            ShowFailure(messages, *result.message);
+        }
         return false;
     }
     AdoptOpenedFile(loaded, std::move(parser), asReplay);

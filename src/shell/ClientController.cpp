@@ -86,15 +86,11 @@ LRESULT ClientController::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPa
     return result;
 }
 
-bool ClientController::Open(const std::string& path, LoadFailure* failure) {
+LoadResult ClientController::Open(const std::string& path) {
     const FileType type = ClassifyFile(path);
-    LoadFailure why;
-    const bool loaded = m_analysis.LoadFile(path, type == FileType::Replay, why);
-    if (failure != nullptr) {
-        *failure = why;
-    }
-    if (!loaded) {
-        return false;
+    LoadResult result = m_analysis.LoadFile(path, type == FileType::Replay);
+    if (!result) {
+        return result;
     }
     m_fileType = type;
     m_loadedPath = path;
@@ -116,7 +112,7 @@ bool ClientController::Open(const std::string& path, LoadFailure* failure) {
     m_fftDone = false;
     m_filterDone = false;
     RebuildPopupChannels();
-    return true;
+    return result;
 }
 
 CommandState ClientController::QueryCommand(int32_t id) const {

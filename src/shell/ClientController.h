@@ -64,9 +64,9 @@ public:
     const std::string& CommandLineFile() const { return m_commandLineFile; }
 
     // Classifies the path, loads it and shows its first frame: the title, the frame counter's range and
-    // the context menu follow; the done flags clear. False (nothing changed here) when the load failed.
-    // `failure` (when given) tells why a load failed.
-    bool Open(const std::string& path, LoadFailure* failure = nullptr);
+    // the context menu follow; the done flags clear. The workspace's load result: on failure nothing
+    // changed here.
+    LoadResult Open(const std::string& path);
     // The window title for the loaded path and its type: "[Wave analysis] path", "[Wave replay] path" or "".
     const std::string& Title() const { return m_title; }
     // The path of the file on screen (empty before the first load).

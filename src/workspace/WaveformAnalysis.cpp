@@ -1,5 +1,6 @@
 #include "workspace/WaveformAnalysis.h"
 
+#include "platform/FailureMessage.h"
 #include "platform/StringPrintf.h"
 #include "platform/StringTable.h"
 #include "platform/UserMessages.h"
@@ -118,19 +119,18 @@ void WaveformAnalysis::SetFrameCallback(WaveView::FrameCallback callback) {
     m_waveView.SetFrameCallback(std::move(callback));
 }
 
-bool WaveformAnalysis::LoadFile(const std::string& path, bool asReplay) {
-    LoadFailure failure;
-    return LoadFile(path, asReplay, failure);
-}
-
-bool WaveformAnalysis::LoadFile(const std::string& path, bool asReplay, LoadFailure& failure) {
+LoadResult WaveformAnalysis::LoadFile(const std::string& path, bool asReplay) {
     // Ticks of a running replay must not step through the next document: the replay stops first, as the
     // Stop command would (first frame, cursors as the view decides, stopped state reported), so a failed
     // load leaves a consistent picture of the file that stays.
     m_waveView.Stop();
-    std::unique_ptr<WFileParser> parser = OpenWaveformFile(path, m_messages, &failure);
+    LoadResult result;
+    std::unique_ptr<WFileParser> parser = OpenWaveformFile(path, m_messages, result);
     if (!parser) {
-        return false;
+        if (result.message) {
+            ShowFailure(m_messages, *result.message);
+        }
+        return result;
     }
     // The new file has opened: the view lets the old document go before it is replaced, so the two are
     // never held at once.
@@ -149,7 +149,7 @@ bool WaveformAnalysis::LoadFile(const std::string& path, bool asReplay, LoadFail
     m_waveView.ResetView();
     // The new file's channels are all shown; the selected channel stays for the next refresh.
     m_chosenChannel = ChannelChoice::All();
-    return true;
+    return result;
 }
 
 int32_t WaveformAnalysis::GetChannelCount() const {
@@ -223,14 +223,14 @@ void WaveformAnalysis::ShowSpectrum() {
     m_fftView.Refresh(ChannelChoice::All(), true);
 }
 
-void WaveformAnalysis::ComputeSpectrum(int32_t window) {
+SpectrumResult WaveformAnalysis::ComputeSpectrum(int32_t window) {
     m_chosenView = ViewChoice::Spectrum;
     if (!HasFile()) {
-        return;
+        return {SpectrumOutcome::NoFile, std::nullopt};
     }
     const FrameTraces* record = m_waveView.CurrentFrameRecord();
     if (record == nullptr || record->frame == nullptr) {
-        return;
+        return {SpectrumOutcome::NoFrame, std::nullopt};
     }
     // The new spectra are made aside: the spectrum view keeps showing the previous ones (whose channels it
     // points into) unless every channel succeeds.
@@ -279,8 +279,11 @@ void WaveformAnalysis::ComputeSpectrum(int32_t window) {
         frame.channels.push_back(std::move(channel));
     }
     if (failed || !computed) {
-        ShowMessageId(m_messages, kFftFailedMessage, std::nullopt, kMbOk);
-        return;
+        const SpectrumResult result{failed ? SpectrumOutcome::ChannelFailed
+                                           : SpectrumOutcome::NothingToTransform,
+                                    FailureMessage{kFftFailedMessage, {}, kMbOk}};
+        ShowFailure(m_messages, *result.message);
+        return result;
     }
     spectrum.frames.push_back(std::move(frame));
     m_spectrumDocument = std::move(spectrum);
@@ -292,19 +295,20 @@ void WaveformAnalysis::ComputeSpectrum(int32_t window) {
     m_viewMode = ViewKind::Spectrum;
     m_currentView = &m_fftView;
     m_fftView.ResetView();
+    return {};
 }
 
-void WaveformAnalysis::ApplyFilter(FilterType type, float highFactor, float lowFactor,
-                                   const FilterCutoff& highCutoff, const FilterCutoff& lowCutoff) {
+FilterResult WaveformAnalysis::ApplyFilter(FilterType type, float highFactor, float lowFactor,
+                                           const FilterCutoff& highCutoff, const FilterCutoff& lowCutoff) {
     m_chosenView = ViewChoice::FilterContrast;
     if (!HasFile()) {
-        return;
+        return {FilterOutcome::NoFile, std::nullopt};
     }
     m_waveView.ClearFilteredTraces();
     m_filteredChannels.clear();
     const FrameTraces* record = m_waveView.CurrentFrameRecord();
     if (record == nullptr || record->frame == nullptr) {
-        return;
+        return {FilterOutcome::NoFrame, std::nullopt};
     }
     const std::vector<WDChannel>& sources = record->frame->channels;
     // Filtered channels take new indices above every channel of the frame.
@@ -336,6 +340,7 @@ void WaveformAnalysis::ApplyFilter(FilterType type, float highFactor, float lowF
     m_waveView.SetCursorsVisible(false);
     m_waveView.SetFilterCaption(FilterCaptionText(type, highCutoff, lowCutoff));
     m_waveView.Refresh(ChannelChoice::All(), true);
+    return {};
 }
 
 const MeasureResultMap* WaveformAnalysis::MeasureParameters() {

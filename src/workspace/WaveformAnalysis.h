@@ -13,6 +13,7 @@
 #include "workspace/FFTView.h"
 #include "workspace/FilterCutoff.h"
 #include "workspace/IWindowMessage.h"
+#include "workspace/OperationResult.h"
 #include "workspace/ViewModes.h"
 #include "workspace/WaveView.h"
 
@@ -62,11 +63,10 @@ public:
     void SetFrameCallback(WaveView::FrameCallback callback);
 
     // Loads a file (as replay data when asReplay) and shows its first frame in the original view. A running
-    // replay is stopped first. On failure the previous file stays loaded and usable; the reason has been
-    // reported through the messages (except for the results the application keeps silent about).
-    bool LoadFile(const std::string& path, bool asReplay);
-    // As LoadFile, also telling why a load failed.
-    bool LoadFile(const std::string& path, bool asReplay, LoadFailure& failure);
+    // replay is stopped first. On failure the previous file stays loaded and usable; the result tells why,
+    // with the message the application shows for it, which has gone to the messages (the file layer has
+    // reported its own failures there).
+    LoadResult LoadFile(const std::string& path, bool asReplay);
     bool HasFile() const { return !m_loaded.document.frames.empty(); }
     // The number of displayed traces (0 without a file).
     int32_t GetChannelCount() const;
@@ -91,13 +91,15 @@ public:
     void ShowFilterSingle();
     void ShowSpectrum();
     // The spectra of the current frame's channels with the window (0 Hamming, 1 Blackman, 2 Rectangle,
-    // 3 Hanning), shown in the spectrum view. A channel the spectrum fails for shows message 11 and keeps
-    // the previous spectrum and view.
-    void ComputeSpectrum(int32_t window);
+    // 3 Hanning), shown in the spectrum view. A channel the spectrum fails for (or a frame with nothing to
+    // transform) keeps the previous spectrum and view; the result carries message 11, which has been shown.
+    // Without a file or a frame on screen nothing happens.
+    SpectrumResult ComputeSpectrum(int32_t window);
     // Filters the current frame's channels (a low-pass at the high factor, a high-pass at the low factor, a
-    // band-pass between them) and shows the filtered traces beside their sources.
-    void ApplyFilter(FilterType type, float highFactor, float lowFactor, const FilterCutoff& highCutoff,
-                     const FilterCutoff& lowCutoff);
+    // band-pass between them) and shows the filtered traces beside their sources. Without a file or a frame
+    // on screen nothing happens.
+    FilterResult ApplyFilter(FilterType type, float highFactor, float lowFactor,
+                             const FilterCutoff& highCutoff, const FilterCutoff& lowCutoff);
     // Measures the channels of the current measurement selection; null without a file.
     const MeasureResultMap* MeasureParameters();
     void GetSamplingForFilter(DspSampling& sampling) const { sampling = m_alg.Sampling(); }

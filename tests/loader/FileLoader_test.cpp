@@ -4,6 +4,7 @@
 #include "formats/GeneralWaveFile.h"
 #include "formats/RECParse.h"
 #include "platform/Language.h"
+#include "platform/StringTable.h"
 #include "platform/UserMessages.h"
 #include "support/ModelReadback.h"
 #include "support/TempDir.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,6 +152,77 @@ TEST_F(LoadFileTest, FailuresShowTheirMessageAndKeepThePreviousFile) {
         EXPECT_EQ(box.flags & 0xF0u, kMbIconExclamation);
         EXPECT_NE(box.flags & kMbSystemModal, 0u);
     }
+}
+
+TEST_F(LoadFileTest, EachFailureHasTheMessageTheApplicationShowsForIt) {
+    constexpr uint32_t kWarning = kMbOk | kMbIconExclamation;
+    const struct {
+        const char* what;
+        LoadFailure failure;
+        bool hasMessage;
+        int textId;
+        std::vector<std::string> details;
+    } cases[] = {
+        {"loaded", {false, WFileResult::Ok}, false, 0, {}},
+        {"the file layer reported it", {false, WFileResult::OpenFailed}, false, 0, {}},
+        {"no reader for the extension", {true, WFileResult::Ok}, false, 0, {}},
+        {"another format", {false, WFileResult::WrongFormat}, true, 116, {}},
+        {"damaged data", {false, WFileResult::DataError}, true, 10, {}},
+        {"a version the program cannot show",
+         {false, WFileResult::UnsupportedVersion},
+         true,
+         116,
+         {"unsupported format version"}},
+        {"a data kind the program cannot show",
+         {false, WFileResult::BadDataKind},
+         true,
+         116,
+         {LoadFailureText({false, WFileResult::BadDataKind})}},
+        {"a header size the program cannot show",
+         {false, WFileResult::BadHeaderSize},
+         true,
+         116,
+         {LoadFailureText({false, WFileResult::BadHeaderSize})}},
+        {"no frames",
+         {false, WFileResult::NoFrames},
+         true,
+         116,
+         {LoadFailureText({false, WFileResult::NoFrames})}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<FailureMessage> report = LoadFailureReport(c.failure);
+        ASSERT_EQ(report.has_value(), c.hasMessage);
+        EXPECT_EQ(LoadFailureMessage(c.failure).empty(), !c.hasMessage);
+        if (report) {
+            EXPECT_EQ(*report, (FailureMessage{c.textId, c.details, kWarning}));
+            EXPECT_EQ(LoadFailureMessage(c.failure), LoadString(c.textId));
+        }
+    }
+}
+
+TEST_F(LoadFileTest, OpeningTellsTheFailureAndLeavesTheBoxToTheCaller) {
+    LoadResult result;
+    EXPECT_EQ(OpenWaveformFile(Write("bad.sav", std::string(200, 'x')), m_messages, result), nullptr);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.failure.result, WFileResult::WrongFormat);
+    ASSERT_TRUE(result.message.has_value());
+    EXPECT_EQ(result.message->Text(), "Incorrect file!");
+    EXPECT_TRUE(m_messages.Empty());
+
+    // The file layer's own report still goes to the messages; the result has no message of its own.
+    EXPECT_EQ(OpenWaveformFile(m_dir.File("missing.rec"), m_messages, result), nullptr);
+    EXPECT_EQ(result.failure.result, WFileResult::OpenFailed);
+    EXPECT_FALSE(result.message.has_value());
+    EXPECT_EQ(m_messages.FileFailures().size(), 1u);
+    EXPECT_TRUE(m_messages.Boxes().empty());
+
+    // A file that opens: no failure, no message.
+    EXPECT_NE(OpenWaveformFile(Write("good.sav", wavegen::SavBytes(Recording(1))), m_messages, result),
+              nullptr);
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(result.Loaded());
+    EXPECT_FALSE(result.message.has_value());
 }
 
 TEST_F(LoadFileTest, ASuccessfulLoadReplacesParserAndDocumentTogether) {

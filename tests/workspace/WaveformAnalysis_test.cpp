@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,8 +120,9 @@ TEST_F(WaveformAnalysisTest, FailedLoadsKeepThePreviousReplayFileUsable) {
         {dir.File("notes.txt"), true, WFileResult::Ok},
     };
     for (const Case& c : cases) {
-        LoadFailure failure;
-        EXPECT_FALSE(ws.analysis.LoadFile(c.path, true, failure)) << c.path;
+        const LoadResult result = ws.analysis.LoadFile(c.path, true);
+        const LoadFailure& failure = result.failure;
+        EXPECT_FALSE(result) << c.path;
         EXPECT_EQ(failure.unknownExtension, c.unknownExtension) << c.path;
         EXPECT_EQ(failure.result, c.result) << c.path;
         EXPECT_FALSE(LoadFailureText(failure).empty()) << c.path;
@@ -196,6 +198,99 @@ TEST_F(WaveformAnalysisTest, TheChoicesFollowTheCommandsWhatIsShownFollowsTheRes
     EXPECT_TRUE(ws.analysis.ZoomResetChosen());
     ws.analysis.SetZoomAxis(ZoomAxis::Y);
     EXPECT_FALSE(ws.analysis.ZoomResetChosen());
+}
+
+// Each operation says what became of it; a failure the user is told of carries the very message its box
+// showed, so a caller without a box (the command-line tool) can print it.
+TEST_F(WaveformAnalysisTest, OperationsReturnWhatFailedWithTheMessageTheyShowed) {
+    // Without a file nothing happens and nothing is said.
+    EXPECT_EQ(ws.analysis.ComputeSpectrum(kHamming).outcome, SpectrumOutcome::NoFile);
+    EXPECT_EQ(ws.analysis.ApplyFilter(FilterType::LowPass, 10.0f, 1.0f, {}, {}).outcome,
+              FilterOutcome::NoFile);
+    EXPECT_TRUE(ws.messages.Empty());
+
+    const std::string sine = Write(dir, "sine.sav", OneFrame({Channel(0, Sine(700, 10, 40))}));
+    const std::string empty = Write(dir, "empty.sav", OneFrame({Channel(0, {})}));
+    const std::string corrupt = dir.File("corrupt.sav");
+    ASSERT_TRUE(WriteBytes(corrupt, std::string(200, 'x')));
+    constexpr int32_t kUnknownWindow = 9;
+    const FailureMessage fftDisabled{11, {}, kMbOk};
+    struct Case {
+        const char* what;
+        std::function<std::optional<FailureMessage>(WaveformAnalysis&)> run; // the result's message
+        std::optional<FailureMessage> message;
+    };
+    const Case cases[] = {
+        {"a load",
+         [&](WaveformAnalysis& a) {
+             const LoadResult r = a.LoadFile(sine, false);
+             EXPECT_TRUE(r);
+             return r.message;
+         },
+         std::nullopt},
+        {"a spectrum",
+         [](WaveformAnalysis& a) {
+             const SpectrumResult r = a.ComputeSpectrum(kHamming);
+             EXPECT_EQ(r.outcome, SpectrumOutcome::Shown);
+             EXPECT_TRUE(r);
+             return r.message;
+         },
+         std::nullopt},
+        {"a filter",
+         [](WaveformAnalysis& a) {
+             const FilterResult r = a.ApplyFilter(FilterType::HighPass, 10.0f, 1.0f, {}, {});
+             EXPECT_EQ(r.outcome, FilterOutcome::Shown);
+             EXPECT_TRUE(r);
+             return r.message;
+         },
+         std::nullopt},
+        {"a window the library does not know fails the channel",
+         [](WaveformAnalysis& a) {
+             const SpectrumResult r = a.ComputeSpectrum(kUnknownWindow);
+             EXPECT_EQ(r.outcome, SpectrumOutcome::ChannelFailed);
+             EXPECT_FALSE(r);
+             return r.message;
+         },
+         fftDisabled},
+        {"a file of another format",
+         [&](WaveformAnalysis& a) {
+             const LoadResult r = a.LoadFile(corrupt, false);
+             EXPECT_EQ(r.failure.result, WFileResult::WrongFormat);
+             EXPECT_FALSE(r);
+             return r.message;
+         },
+         FailureMessage{116, {}, kMbOk | kMbIconExclamation}},
+        {"a frame with nothing to transform",
+         [&](WaveformAnalysis& a) {
+             EXPECT_TRUE(a.LoadFile(empty, false));
+             const SpectrumResult r = a.ComputeSpectrum(kHamming);
+             EXPECT_EQ(r.outcome, SpectrumOutcome::NothingToTransform);
+             return r.message;
+         },
+         fftDisabled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ws.messages.Clear();
+        const std::optional<FailureMessage> message = c.run(ws.analysis);
+        EXPECT_EQ(message, c.message);
+        if (!c.message) {
+            EXPECT_TRUE(ws.messages.Boxes().empty());
+            continue;
+        }
+        // Shown once, in the box the application shows it in.
+        ASSERT_EQ(ws.messages.Boxes().size(), 1u);
+        EXPECT_EQ(ws.messages.Boxes()[0].text, c.message->Text());
+        EXPECT_EQ(ws.messages.Boxes()[0].flags, c.message->boxFlags | kMbSystemModal);
+    }
+    // A file that cannot be read: the file layer reported it with the system's reason; no message of the
+    // application's own.
+    ws.messages.Clear();
+    const LoadResult missing = ws.analysis.LoadFile(dir.File("missing.sav"), false);
+    EXPECT_EQ(missing.failure.result, WFileResult::OpenFailed);
+    EXPECT_FALSE(missing.message.has_value());
+    EXPECT_TRUE(ws.messages.Boxes().empty());
+    EXPECT_EQ(ws.messages.FileFailures().size(), 1u);
 }
 
 TEST_F(WaveformAnalysisTest, SpectrumPeaksAtTheSineFrequency) {

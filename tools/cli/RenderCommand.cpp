@@ -214,8 +214,8 @@ bool ApplyFilter(WorkspaceSession& session, const FilterArgument& filter, std::s
                              HertzText(hertzOf(kMinBandFactors)).c_str());
         return false;
     }
-    analysis.ApplyFilter(filter.type, highFactor, lowFactor, high, low);
-    if (analysis.ViewMode() != ViewKind::Filter || analysis.FilteredChannels().empty()) {
+    const FilterResult result = analysis.ApplyFilter(filter.type, highFactor, lowFactor, high, low);
+    if (!result || analysis.FilteredChannels().empty()) {
         error = "the frame on screen gave no filtered channels";
         return false;
     }

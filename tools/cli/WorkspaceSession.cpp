@@ -25,13 +25,14 @@ WorkspaceSession::WorkspaceSession(gdi::Size size) : m_window(size.cx, size.cy),
 
 bool WorkspaceSession::Load(const std::string& path, bool asReplay, std::string& error) {
     const size_t fileFailures = m_messages.FileFailures().size();
-    LoadFailure failure;
-    if (m_analysis.LoadFile(path, asReplay, failure)) {
+    const LoadResult result = m_analysis.LoadFile(path, asReplay);
+    if (result) {
         return true;
     }
-    error = LoadErrorText(failure, m_messages.FileFailures().size() > fileFailures
-                                       ? m_messages.FileFailures().back().reason
-                                       : std::string());
+    // The file layer reports the system's reason through the messages, not in the result.
+    error = LoadErrorText(result.failure, m_messages.FileFailures().size() > fileFailures
+                                              ? m_messages.FileFailures().back().reason
+                                              : std::string());
     return false;
 }
 
@@ -113,18 +114,12 @@ bool WorkspaceSession::CheckSamples(int32_t position, std::string& error) const 
 }
 
 bool WorkspaceSession::ComputeSpectrum(int32_t window, std::string& error) {
-    // The workspace tells of a failed spectrum only by its message box.
-    const size_t boxes = m_messages.Boxes().size();
-    m_analysis.ComputeSpectrum(window);
-    if (m_messages.Boxes().size() > boxes) {
-        error = m_messages.Boxes().back().text;
-        return false;
+    const SpectrumResult result = m_analysis.ComputeSpectrum(window);
+    if (result) {
+        return true;
     }
-    if (m_analysis.ViewMode() != ViewKind::Spectrum || m_analysis.SpectrumDocument().frames.empty()) {
-        error = "no spectrum was computed";
-        return false;
-    }
-    return true;
+    error = result.message ? result.message->Text() : "no spectrum was computed";
+    return false;
 }
 
 LRESULT WorkspaceSession::Send(uint32_t message, WPARAM wParam, LPARAM lParam) {
