@@ -3,6 +3,7 @@
 #include "appcore/AnalysisSettings.h"
 #include "dsp/ALG.h"
 #include "dsp/DspSampling.h"
+#include "dsp/FilterFactors.h"
 #include "platform/StringPrintf.h"
 #include "platform/StringTable.h"
 #include "platform/UserMessages.h"
@@ -142,13 +143,20 @@ bool FilterDialogModel::Accept() {
     const FrequencyValue lower{*low, *lowCode};
     const float highFactor = ALG::FrequencyToFactor(m_samplePeriodUs, m_samplesPerPoint, upper);
     const float lowFactor = ALG::FrequencyToFactor(m_samplePeriodUs, m_samplesPerPoint, lower);
-    if (!InRange(highFactor) || !InRange(lowFactor)) {
-        Refuse(kOutOfRange, {}, InRange(highFactor) ? Field::Low : Field::High);
+    switch (CheckFilterFactors(m_type, highFactor, lowFactor, m_minFactor, m_maxFactor)) {
+    case FilterFactorProblem::None:
+        break;
+    case FilterFactorProblem::HighOutOfRange:
+        Refuse(kOutOfRange, {}, Field::High);
         ShowRememberedFactors();
         return false;
-    }
-    if (m_type == FilterType::BandPass && highFactor - lowFactor < kMinimumBand) {
-        Refuse(kOutOfRange, FillPlaceholders(LoadString(kBandTooNarrow), {FrequencyText(kMinimumBand)}),
+    case FilterFactorProblem::LowOutOfRange:
+        Refuse(kOutOfRange, {}, Field::Low);
+        ShowRememberedFactors();
+        return false;
+    case FilterFactorProblem::BandTooNarrow:
+        Refuse(kOutOfRange,
+               FillPlaceholders(LoadString(kBandTooNarrow), {FrequencyText(kMinimumBandFactors)}),
                Field::High);
         ShowRememberedFactors();
         return false;
@@ -182,7 +190,7 @@ void FilterDialogModel::BuildRangeText() {
     m_rangeText = FillPlaceholders(LoadString(kRangeTemplate),
                                    {LoadString(kFreqRange), FrequencyText(m_minFactor),
                                     FrequencyText(m_maxFactor - 1.0f), LoadString(kUpperLimit),
-                                    LoadString(kLowerLimit), FrequencyText(kMinimumBand)});
+                                    LoadString(kLowerLimit), FrequencyText(kMinimumBandFactors)});
 }
 
 void FilterDialogModel::ShowFactors(float low, float high) {
@@ -208,10 +216,6 @@ bool FilterDialogModel::SamplingDefined() const {
     FrequencyValue nyquist;
     ALG::FactorToFrequency(m_samplePeriodUs, m_samplesPerPoint, 100.0f, nyquist);
     return nyquist.value > 0.0f;
-}
-
-bool FilterDialogModel::InRange(float factor) const {
-    return factor >= m_minFactor && factor < m_maxFactor;
 }
 
 bool FilterDialogModel::Refuse(int stringId, const std::string& detail, Field field) {

@@ -20,9 +20,6 @@ class UserMessages;
 // Accept() on OK; the caller then reads Type(), HighFactor(), LowFactor(), HighCutoff() and LowCutoff().
 class FilterDialogModel {
 public:
-    // A band-pass needs its high factor at least this far above its low factor.
-    static constexpr float kMinimumBand = 10.0f;
-
     // One entry of the type list: its text and the type.
     struct TypeItem {
         std::string text;
@@ -64,9 +61,10 @@ public:
     // OK. Reads both edits, converts them to factors and checks them. A text that is not a number shows
     // "Enter a number." and stays as typed for correction; a factor outside [minFactor, maxFactor), or a unit
     // that is not a frequency unit, shows "Out of range", as does any OK while the sampling gives no
-    // frequencies; a band-pass narrower than kMinimumBand shows "Out of range" with the minimum band. After a
-    // range refusal the edits show the last accepted values of the type again. True when accepted: the type
-    // and its factors are remembered and the results below are set.
+    // frequencies; a band-pass narrower than kMinimumBandFactors shows "Out of range" with the minimum band
+    // (the factors are checked by CheckFilterFactors, as the command-line tool checks them). After a range
+    // refusal the edits show the last accepted values of the type again. True when accepted: the type and
+    // its factors are remembered and the results below are set.
     bool Accept();
     // Closes the popups of both edits (a click on the dialog's caption, the dialog moving).
     void ClosePopups();
@@ -101,7 +99,6 @@ private:
     void ShowRememberedFactors();
     // Whether the sampling gives frequencies at all (a positive, finite sample period).
     bool SamplingDefined() const;
-    bool InRange(float factor) const;
     bool Refuse(int stringId, const std::string& detail, Field field);
 
     AnalysisSettings& m_settings;

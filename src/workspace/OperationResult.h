@@ -7,8 +7,7 @@
 // What became of a workspace operation: its outcome, whose first enumerator is success, and the message the
 // user is told for a failure that has one. The workspace hands that message to its messages (the
 // application's box) as it returns; other callers (the command-line tool) read it here.
-template <typename Outcome>
-struct OperationResult {
+template <typename Outcome> struct OperationResult {
     Outcome outcome{};
     std::optional<FailureMessage> message;
 

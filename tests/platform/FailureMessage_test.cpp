@@ -24,7 +24,9 @@ TEST_F(FailureMessageTest, TheTextIsTheStringThenEachDetailOnALineOfItsOwn) {
     } cases[] = {
         {"a string alone", kLangEnglish, {11, {}, kMbOk}, "Data error,  FFT disabled!"},
         {"in Chinese", kLangChineseSimplified, {11, {}, kMbOk}, "数据错误，无法进行FFT！"},
-        {"with the reason", kLangEnglish, {116, {"unsupported format version"}, kMbOk},
+        {"with the reason",
+         kLangEnglish,
+         {116, {"unsupported format version"}, kMbOk},
          "Incorrect file!\nunsupported format version"},
         {"two details", kLangEnglish, {116, {"first", "second"}, kMbOk}, "Incorrect file!\nfirst\nsecond"},
         {"an empty detail still takes its line", kLangEnglish, {116, {""}, kMbOk}, "Incorrect file!\n"},

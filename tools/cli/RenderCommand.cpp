@@ -9,6 +9,7 @@
 #include "appcore/AnalysisSettings.h"
 #include "dsp/ALG.h"
 #include "dsp/DspSampling.h"
+#include "dsp/FilterFactors.h"
 #include "platform/PngWriter.h"
 #include "platform/StringPrintf.h"
 #include "platform/StringTable.h"
@@ -26,8 +27,6 @@ namespace {
 
 constexpr int kFftDisabledText = 11; // "Data error,  FFT disabled!"
 constexpr int kOutOfRangeText = 224;
-// The least distance of a band-pass filter's two factors the filter dialog accepts.
-constexpr float kMinBandFactors = 10.0f;
 
 // The options, parsed and checked against each other.
 struct RenderPlan {
@@ -143,9 +142,9 @@ double Hertz(const FrequencyValue& frequency) {
     return ConvertUnitCode(frequency.value, frequency.code, 8);
 }
 
-// What the filter dialog hands the workspace for the cut-offs typed, checked as the dialog checks them:
-// factors within [minFactor, maxFactor) and, for a band-pass, factors at least 10 apart. The cut-off a type
-// does not use keeps the dialog's first value for that type.
+// What the filter dialog hands the workspace for the cut-offs typed, checked as the dialog checks them
+// (CheckFilterFactors): factors within [minFactor, maxFactor) and, for a band-pass, factors at least 10
+// apart. The cut-off a type does not use keeps the dialog's first value for that type, which is in range.
 bool ApplyFilter(WorkspaceSession& session, const FilterArgument& filter, std::string& error) {
     WaveformAnalysis& analysis = session.Analysis();
     DspSampling sampling;
@@ -178,40 +177,37 @@ bool ApplyFilter(WorkspaceSession& session, const FilterArgument& filter, std::s
         ALG::FactorToFrequency(period, perPoint, factor, frequency);
         return Hertz(frequency);
     };
-    const bool usesHigh = UsesHighCutoff(filter.type);
-    const bool usesLow = UsesLowCutoff(filter.type);
     FilterCutoff high = cutoffOf(highFactor);
     FilterCutoff low = cutoffOf(lowFactor);
-    const auto check = [&](const FilterCutoff& cutoff, float factor) {
-        if (factor >= settings.minFactor && factor < settings.maxFactor) {
-            return true;
-        }
-        error =
-            LoadString(kOutOfRangeText) +
-            StringPrintf(": the cut-off %g%s is not below %s, the highest this file's sampling allows",
-                         cutoff.value, cutoff.unit.c_str(), HertzText(hertzOf(settings.maxFactor)).c_str());
-        return false;
-    };
-    if (usesHigh) {
+    if (UsesHighCutoff(filter.type)) {
         high = filter.high;
         highFactor = factorOf(high);
-        if (!check(high, highFactor)) {
-            return false;
-        }
     }
-    if (usesLow) {
+    if (UsesLowCutoff(filter.type)) {
         low = filter.low;
         lowFactor = factorOf(low);
-        if (!check(low, lowFactor)) {
-            return false;
-        }
     }
-    if (filter.type == FilterType::BandPass && highFactor - lowFactor < kMinBandFactors) {
+    const auto outOfRange = [&](const FilterCutoff& cutoff) {
+        return LoadString(kOutOfRangeText) +
+               StringPrintf(": the cut-off %g%s is not below %s, the highest this file's sampling allows",
+                            cutoff.value, cutoff.unit.c_str(),
+                            HertzText(hertzOf(settings.maxFactor)).c_str());
+    };
+    switch (CheckFilterFactors(filter.type, highFactor, lowFactor, settings.minFactor, settings.maxFactor)) {
+    case FilterFactorProblem::None:
+        break;
+    case FilterFactorProblem::HighOutOfRange:
+        error = outOfRange(high);
+        return false;
+    case FilterFactorProblem::LowOutOfRange:
+        error = outOfRange(low);
+        return false;
+    case FilterFactorProblem::BandTooNarrow:
         error = LoadString(kOutOfRangeText) +
                 StringPrintf(": the pass band %g%s to %g%s is narrower than %s, the least width this file's "
                              "sampling allows",
                              low.value, low.unit.c_str(), high.value, high.unit.c_str(),
-                             HertzText(hertzOf(kMinBandFactors)).c_str());
+                             HertzText(hertzOf(kMinimumBandFactors)).c_str());
         return false;
     }
     const FilterResult result = analysis.ApplyFilter(filter.type, highFactor, lowFactor, high, low);
