@@ -28,10 +28,10 @@ std::string Unescape(std::string_view text) {
     return out;
 }
 
-using Table = std::unordered_map<int, std::pair<std::string, std::string>>;
+using Table = std::unordered_map<uint32_t, std::pair<std::string, std::string>>;
 
-// Parses "id<TAB>English<TAB>Chinese" lines; blank lines and lines starting with '#' are skipped. A row
-// without a Chinese text uses the English one.
+// Parses "id<TAB>name<TAB>English<TAB>Chinese" lines; blank lines and lines starting with '#' are skipped.
+// The name is for code only (StringId). A row without a Chinese text uses the English one.
 Table Parse(std::string_view tsv) {
     Table table;
     size_t pos = 0;
@@ -49,20 +49,21 @@ Table Parse(std::string_view tsv) {
             continue;
         }
         const size_t tab1 = line.find('\t');
-        if (tab1 == std::string_view::npos) {
+        const size_t tab2 = tab1 == std::string_view::npos ? tab1 : line.find('\t', tab1 + 1);
+        if (tab2 == std::string_view::npos) {
             continue;
         }
-        const size_t tab2 = line.find('\t', tab1 + 1);
+        const size_t tab3 = line.find('\t', tab2 + 1);
         const std::string idText(line.substr(0, tab1));
         char* idEnd = nullptr;
-        const long id = std::strtol(idText.c_str(), &idEnd, 10);
+        const unsigned long id = std::strtoul(idText.c_str(), &idEnd, 10);
         if (idEnd == idText.c_str() || *idEnd != '\0') {
             continue;
         }
         std::string english = Unescape(
-            line.substr(tab1 + 1, tab2 == std::string_view::npos ? std::string_view::npos : tab2 - tab1 - 1));
-        std::string chinese = tab2 == std::string_view::npos ? english : Unescape(line.substr(tab2 + 1));
-        table[static_cast<int>(id)] = {std::move(english), std::move(chinese)};
+            line.substr(tab2 + 1, tab3 == std::string_view::npos ? std::string_view::npos : tab3 - tab2 - 1));
+        std::string chinese = tab3 == std::string_view::npos ? english : Unescape(line.substr(tab3 + 1));
+        table[static_cast<uint32_t>(id)] = {std::move(english), std::move(chinese)};
     }
     return table;
 }
@@ -80,7 +81,7 @@ std::string LoadString(int id) {
 
 std::string LoadString(int id, uint16_t language) {
     const Table& table = TheTable();
-    const auto it = table.find(id);
+    const auto it = table.find(static_cast<uint32_t>(id));
     if (it == table.end()) {
         return {};
     }
@@ -88,5 +89,5 @@ std::string LoadString(int id, uint16_t language) {
 }
 
 bool HasString(int id) {
-    return TheTable().count(id) != 0;
+    return TheTable().count(static_cast<uint32_t>(id)) != 0;
 }

@@ -1,10 +1,12 @@
 #include "platform/Language.h"
+#include "platform/StringIds.h"
 #include "platform/StringTable.h"
 #include "platform/StringTableData.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -100,12 +102,14 @@ TEST(StringTableTest, EveryIdTheProgramUsesIsPresent) {
     EXPECT_EQ(LoadString(2, kLangEnglish), "");
 }
 
-// Every data row of the table file: a decimal id, an English and a Chinese text, both non-empty; ids unique
-// and ascending so the file stays easy to review.
+// Every data row of the table file: a decimal id, a name, an English and a Chinese text, all non-empty; ids
+// unique and ascending so the file stays easy to review; names PascalCase and unique, as StringId needs them.
 TEST(StringTableTest, EveryRowHasBothTexts) {
+    const std::regex pascalCase("[A-Z][A-Za-z0-9]*");
     std::istringstream in(kStringTableTsv);
     std::string line;
     std::set<long> seen;
+    std::set<std::string> names;
     long previous = -1;
     int rows = 0;
     while (std::getline(in, line)) {
@@ -118,7 +122,9 @@ TEST(StringTableTest, EveryRowHasBothTexts) {
         ASSERT_NE(tab1, std::string::npos);
         const size_t tab2 = line.find('\t', tab1 + 1);
         ASSERT_NE(tab2, std::string::npos);
-        EXPECT_EQ(line.find('\t', tab2 + 1), std::string::npos) << "more than three columns";
+        const size_t tab3 = line.find('\t', tab2 + 1);
+        ASSERT_NE(tab3, std::string::npos);
+        EXPECT_EQ(line.find('\t', tab3 + 1), std::string::npos) << "more than four columns";
         const std::string idText = line.substr(0, tab1);
         ASSERT_FALSE(idText.empty());
         EXPECT_EQ(idText.find_first_not_of("0123456789"), std::string::npos);
@@ -126,12 +132,41 @@ TEST(StringTableTest, EveryRowHasBothTexts) {
         EXPECT_TRUE(seen.insert(id).second) << "duplicate id";
         EXPECT_GT(id, previous) << "ids out of order";
         previous = id;
-        EXPECT_GT(tab2, tab1 + 1) << "empty English text";
-        EXPECT_GT(line.size(), tab2 + 1) << "empty Chinese text";
+        const std::string name = line.substr(tab1 + 1, tab2 - tab1 - 1);
+        EXPECT_TRUE(std::regex_match(name, pascalCase)) << "name not PascalCase";
+        EXPECT_TRUE(names.insert(name).second) << "duplicate name";
+        EXPECT_GT(tab3, tab2 + 1) << "empty English text";
+        EXPECT_GT(line.size(), tab3 + 1) << "empty Chinese text";
         EXPECT_FALSE(LoadString(static_cast<int>(id), kLangEnglish).empty());
         EXPECT_FALSE(LoadString(static_cast<int>(id), kLangChineseSimplified).empty());
     }
     EXPECT_GT(rows, 100);
+}
+
+// The generated names carry the ids of their rows: a sample from the first, a middle and the last rows, and
+// rows whose ids are shared with command ids.
+TEST(StringTableTest, NamesCarryTheIdsOfTheirRows) {
+    struct Case {
+        StringId name;
+        uint32_t id;
+        const char* english;
+    };
+    const Case cases[] = {
+        {StringId::FreqRange, 1, "Freq range"},
+        {StringId::ExportFileOk, 6, "Export file ok!"},
+        {StringId::DataErrorFftDisabled, 11, "Data error,  FFT disabled!"},
+        {StringId::ParamBurstPw, 223, "Burst_PW"},
+        {StringId::NoFrameToExport, 250, "no frame to export"},
+        {StringId::PromptNextFrame, 604, "Show the next frame of the recording\nNext frame"},
+        {StringId::PromptOpen, 32773, "Load new waveform file!\nOpen"},
+        {StringId::Ready, 57345, "Ready"},
+        {StringId::EnterANumber, 61713, "Enter a number."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.english);
+        EXPECT_EQ(static_cast<uint32_t>(c.name), c.id);
+        EXPECT_EQ(LoadString(static_cast<int>(c.name), kLangEnglish), c.english);
+    }
 }
 
 TEST(StringTableTest, LoadStringFollowsTheUiLanguage) {

@@ -1,0 +1,68 @@
+# Runs the string table's configure-time check (scopeline_string_id_enumerators of cmake/StringTable.cmake)
+# on small tables, one process per table: each malformed table must stop with its own message, and a good
+# one must give its enumerators, section headings included.
+#
+#   cmake -DSCOPELINE_SOURCE_DIR=<checkout> -P StringTableCheck.cmake
+cmake_minimum_required(VERSION 3.22)
+if(DEFINED CHECK_TSV)
+    include(${SCOPELINE_SOURCE_DIR}/cmake/StringTable.cmake)
+    file(READ ${CHECK_TSV} text)
+    scopeline_string_id_enumerators("${text}" enumerators)
+    message("${enumerators}")
+    return()
+endif()
+
+set(T "\t")
+set(header "# id${T}name${T}English${T}Simplified Chinese\n\n")
+# Each case: a table and a text its run must print (the enumerators, or the refusal).
+set(cases good brackets three_columns lower_case duplicate_name descending duplicate_id hex_id empty_text)
+set(good_tsv "${header}# Section one\n1${T}First${T}One${T}一\n\n# Section two\n20${T}Second${T}Two${T}二\n")
+set(good_expect "    // Section one\n    First = 1,\n\n    // Section two\n    Second = 20,\n")
+# Brackets and semicolons in a text must not merge or split rows.
+set(brackets_tsv "${header}1${T}First${T}[a; b${T}[一\n2${T}Second${T}c]; ]${T}二\n")
+set(brackets_expect "    First = 1,\n    Second = 2,\n")
+set(three_columns_tsv "${header}1${T}Freq range${T}频率范围\n")
+set(three_columns_expect "strings.tsv:3: a row is id<TAB>name<TAB>English<TAB>Simplified Chinese")
+set(lower_case_tsv "${header}1${T}freqRange${T}Freq range${T}频率范围\n")
+set(lower_case_expect "the name 'freqRange' of id 1 is not PascalCase")
+set(duplicate_name_tsv "${header}1${T}Normal${T}Normal${T}普通\n2${T}Normal${T}Normal${T}正常\n")
+set(duplicate_name_expect "strings.tsv:4: the name 'Normal' of id 2 is already taken")
+set(descending_tsv "${header}5${T}Five${T}5${T}五\n4${T}Four${T}4${T}四\n")
+set(descending_expect "id 4 is not above the previous row's 5")
+set(duplicate_id_tsv "${header}5${T}Five${T}5${T}五\n5${T}Cinq${T}5${T}五\n")
+set(duplicate_id_expect "id 5 is not above the previous row's 5")
+set(hex_id_tsv "${header}0x10${T}Sixteen${T}16${T}十六\n")
+set(hex_id_expect "the id '0x10' is not a decimal number")
+set(empty_text_tsv "${header}1${T}First${T}${T}一\n")
+set(empty_text_expect "every row needs both texts")
+
+set(work ${CMAKE_CURRENT_BINARY_DIR}/string_table_check)
+file(MAKE_DIRECTORY ${work})
+set(failures "")
+foreach(case IN LISTS cases)
+    file(WRITE ${work}/${case}.tsv "${${case}_tsv}")
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -DCHECK_TSV=${work}/${case}.tsv -DSCOPELINE_SOURCE_DIR=${SCOPELINE_SOURCE_DIR}
+                -P ${CMAKE_CURRENT_LIST_FILE}
+        RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    string(REPLACE "\n" " " flat_err "${err}")
+    string(FIND "${err}" "${${case}_expect}" at)
+    if(at EQUAL -1)
+        # A refusal's message comes wrapped; compare it on one line.
+        string(REPLACE "\n" " " flat_expect "${${case}_expect}")
+        string(REGEX REPLACE " +" " " flat_err "${flat_err}")
+        string(FIND "${flat_err}" "${flat_expect}" at)
+    endif()
+    if(case MATCHES "^(good|brackets)$")
+        set(ok_status 0)
+    else()
+        set(ok_status 1)
+    endif()
+    if(at EQUAL -1 OR (ok_status EQUAL 0 AND NOT status EQUAL 0) OR (ok_status EQUAL 1 AND status EQUAL 0))
+        string(APPEND failures "${case}: status ${status}, expected to see\n${${case}_expect}\ngot\n${err}\n")
+    endif()
+endforeach()
+if(failures)
+    message(FATAL_ERROR "${failures}")
+endif()
+message(STATUS "string table check: ${cases}")
