@@ -27,14 +27,10 @@
 
 namespace {
 
-constexpr int kLoadTitle = 192;
-constexpr int kReady = 57345;
-constexpr int kAppTitle = 57344;
-constexpr int kUnsupportedExtension = 247;
 constexpr int kApplicationLook = 216;
 constexpr int kCounterLimit = 999999;
 
-QString Text(int id) {
+QString Text(StringId id) {
     return QString::fromStdString(LoadString(id));
 }
 
@@ -87,7 +83,7 @@ CMainFrame::CMainFrame(QtUserMessages& messages, SettingsStore& settings, Analys
                        const std::string& csvFolder)
     : m_messages(messages), m_settings(settings), m_analysis(analysis), m_csvFolder(csvFolder),
       m_controller(messages), m_fftModel(analysis), m_filterModel(analysis, messages) {
-    setWindowTitle(Text(kAppTitle));
+    setWindowTitle(Text(StringId::AppTitle));
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     // The first size fits the screen the window opens on, frame included.
     const QSize available = screen()->availableGeometry().size();
@@ -113,7 +109,7 @@ CMainFrame::CMainFrame(QtUserMessages& messages, SettingsStore& settings, Analys
         m_view, &CChildView::fileDropped, this, [this](const QString& path) { OpenFile(path); },
         Qt::QueuedConnection);
     m_controller.SetTitleCallback([this](const std::string& title) {
-        setWindowTitle(title.empty() ? Text(kAppTitle) : QString::fromStdString(title));
+        setWindowTitle(title.empty() ? Text(StringId::AppTitle) : QString::fromStdString(title));
     });
     RefreshCommands();
 }
@@ -179,7 +175,7 @@ void CMainFrame::BuildMenus() {
 }
 
 void CMainFrame::BuildToolbars() {
-    m_standardBar = addToolBar(Text(283));
+    m_standardBar = addToolBar(Text(StringId::MenuToolbarStandard));
     m_standardBar->setObjectName("StandardToolbar");
     for (const int id : StandardToolbar()) {
         if (id == 0) {
@@ -188,7 +184,7 @@ void CMainFrame::BuildToolbars() {
             m_standardBar->addAction(Action(id));
         }
     }
-    m_replayBar = addToolBar(Text(284));
+    m_replayBar = addToolBar(Text(StringId::MenuToolbarReplay));
     m_replayBar->setObjectName("ReplayToolbar");
     for (const int id : ReplayToolbar()) {
         if (id == cmd::kFrameCounter) {
@@ -219,10 +215,10 @@ void CMainFrame::BuildToolbars() {
 
 void CMainFrame::BuildStatusBar() {
     // "Ready" is the message pane's idle text: it comes back whenever a command's prompt goes.
-    statusBar()->showMessage(Text(kReady));
+    statusBar()->showMessage(Text(StringId::Ready));
     connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& message) {
         if (message.isEmpty()) {
-            statusBar()->showMessage(Text(kReady));
+            statusBar()->showMessage(Text(StringId::Ready));
         }
     });
     // The lock indicators to its right, each as wide as its text, blank while its lock is off.
@@ -372,7 +368,7 @@ void CMainFrame::OnOpen() {
         QDir::currentPath().toStdString(),
         [](const std::string& folder) { return QFileInfo(QString::fromStdString(folder)).isDir(); });
     const QString path =
-        QFileDialog::getOpenFileName(this, Text(kLoadTitle), QString::fromStdString(start),
+        QFileDialog::getOpenFileName(this, Text(StringId::LoadWaveformFile), QString::fromStdString(start),
                                      "Data File (*.sav *.rec *.dat *.uwr *.wfr *.wf);;All files (*)");
     if (!path.isEmpty()) {
         m_settings.SetString(settings::kRecentSection, settings::kOpenFolder,

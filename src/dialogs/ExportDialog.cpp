@@ -16,54 +16,43 @@
 
 namespace {
 
-constexpr int kCaption = 420;
-constexpr int kChooseSource = 421;
-constexpr int kCheckAll = 422;
-constexpr int kSaveDir = 423;
-constexpr int kFilePath = 424;
-constexpr int kExportTime = 425;
-constexpr int kTimeZeroMiddle = 426;
-constexpr int kExport = 427;
-constexpr int kOpenFolder = 428;
-constexpr int kExit = 429;
-
-QString Text(int id) {
+QString Text(StringId id) {
     return ToQString(LoadString(id));
 }
 
 } // namespace
 
 ExportDialog::ExportDialog(ExportDataCfg& model, QWidget* parent) : QDialog(parent), m_model(model) {
-    setWindowTitle(Text(kCaption));
+    setWindowTitle(Text(StringId::ExportCaption));
 
     m_channels = new QComboBox(this);
     for (const ExportChannelEntry& entry : m_model.Entries()) {
         m_channels->addItem(ToQString(entry.text), entry.index);
     }
-    m_checkAll = new QCheckBox(Text(kCheckAll), this);
-    m_exportTime = new QCheckBox(Text(kExportTime), this);
-    m_timeZeroMiddle = new QCheckBox(Text(kTimeZeroMiddle), this);
+    m_checkAll = new QCheckBox(Text(StringId::ExportCheckAll), this);
+    m_exportTime = new QCheckBox(Text(StringId::ExportTime), this);
+    m_timeZeroMiddle = new QCheckBox(Text(StringId::ExportTimeZeroInTheMiddle), this);
     m_folder = new QLineEdit(this);
     auto* browse = new QToolButton(this);
     browse->setText("...");
     m_filePath = new QLineEdit(this);
     m_filePath->setReadOnly(true);
 
-    auto* exportButton = new QPushButton(Text(kExport), this);
+    auto* exportButton = new QPushButton(Text(StringId::ExportButton), this);
     exportButton->setDefault(true);
-    auto* openButton = new QPushButton(Text(kOpenFolder), this);
-    auto* exitButton = new QPushButton(Text(kExit), this);
+    auto* openButton = new QPushButton(Text(StringId::ExportOpenFolder), this);
+    auto* exitButton = new QPushButton(Text(StringId::ExportExit), this);
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(Text(kChooseSource), this), 0, 0);
+    grid->addWidget(new QLabel(Text(StringId::ExportChooseSource), this), 0, 0);
     grid->addWidget(m_channels, 0, 1);
     grid->addWidget(m_checkAll, 0, 2);
-    grid->addWidget(new QLabel(Text(kSaveDir), this), 1, 0);
+    grid->addWidget(new QLabel(Text(StringId::ExportSaveDir), this), 1, 0);
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(m_folder);
     folderRow->addWidget(browse);
     grid->addLayout(folderRow, 1, 1, 1, 2);
-    grid->addWidget(new QLabel(Text(kFilePath), this), 2, 0);
+    grid->addWidget(new QLabel(Text(StringId::ExportFilePath), this), 2, 0);
     grid->addWidget(m_filePath, 2, 1, 1, 2);
     grid->addWidget(m_exportTime, 3, 1);
     grid->addWidget(m_timeZeroMiddle, 3, 2);
@@ -117,7 +106,8 @@ void ExportDialog::Refresh() {
 }
 
 void ExportDialog::BrowseFolder() {
-    const QString folder = QFileDialog::getExistingDirectory(this, Text(kSaveDir), m_folder->text());
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, Text(StringId::ExportSaveDir), m_folder->text());
     if (!folder.isEmpty()) {
         m_model.SetFolder(ToStdString(folder));
         Refresh();

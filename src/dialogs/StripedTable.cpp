@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kCopyText = 606;
-
 QColor ToQColor(gdi::ColorRef color) {
     return QColor(gdi::RedOf(color), gdi::GreenOf(color), gdi::BlueOf(color));
 }
@@ -48,7 +46,7 @@ StripedTable::StripedTable(QWidget* parent) : QTableWidget(parent) {
     // Stripes follow the position, so they are laid again after every sort.
     connect(model(), &QAbstractItemModel::layoutChanged, this, [this] { Restripe(); });
     // The whole table, not only the current cell as the list's own Ctrl+C would.
-    auto* copy = new QAction(ToQString(LoadString(kCopyText)), this);
+    auto* copy = new QAction(ToQString(LoadString(StringId::Copy)), this);
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(copy, &QAction::triggered, this, [this] { CopyToClipboard(); });

@@ -7,9 +7,14 @@
 namespace {
 
 // String-table id of each parameter code's name.
-constexpr std::array<int, 27> kParamNameIds = {213, 214, 210, 211, 212, 208, 215, 207, 209,
-                                               219, 220, 222, 221, 196, 197, 198, 199, 200,
-                                               201, 223, 203, 202, 217, 216, 218, 204, 205};
+constexpr std::array<StringId, 27> kParamNameIds = {
+    StringId::ParamVMax,       StringId::ParamVMin,       StringId::ParamVTop,      StringId::ParamVBase,
+    StringId::ParamVMid,       StringId::ParamPk2Pk,      StringId::ParamVAmp,      StringId::ParamAverage,
+    StringId::ParamRms,        StringId::ParamPeriodMean, StringId::ParamPeriodRms, StringId::ParamArea,
+    StringId::ParamPeriodArea, StringId::ParamFreq,       StringId::ParamPeriod,    StringId::ParamRiseTime,
+    StringId::ParamFallTime,   StringId::ParamPPulse,     StringId::ParamNPulse,    StringId::ParamBurstPw,
+    StringId::ParamOverShoot,  StringId::ParamPreshoot,   StringId::ParamFallDelay, StringId::ParamRiseDelay,
+    StringId::ParamPhase,      StringId::ParamPDuty,      StringId::ParamNDuty};
 
 } // namespace
 

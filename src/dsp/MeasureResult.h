@@ -19,5 +19,6 @@ struct MeasureResult {
 // order in the frame).
 using MeasureResultMap = std::map<const WDChannel*, std::vector<MeasureResult>>;
 
-// The name of a parameter code in the user-interface language (string ids 196..223); empty outside 0..26.
+// The name of a parameter code in the user-interface language (StringId::ParamFreq and its kin); empty
+// outside 0..26.
 std::string MeasureParamName(int32_t code);

@@ -7,25 +7,25 @@ std::string ExportFailureText(ExportFailure failure) {
     case ExportFailure::None:
         return {};
     case ExportFailure::NoFrame:
-        return LoadString(250);
+        return LoadString(StringId::NoFrameToExport);
     case ExportFailure::NoChannel:
-        return LoadString(251);
+        return LoadString(StringId::NoRequestedChannelInFrame);
     case ExportFailure::NoSamples:
-        return LoadString(252);
+        return LoadString(StringId::ExportedChannelsHoldNoSamples);
     case ExportFailure::ImageUndecodable:
-        return LoadString(253);
+        return LoadString(StringId::ScreenImageCannotBeDecoded);
     case ExportFailure::ImageTooShort:
-        return LoadString(254);
+        return LoadString(StringId::ScreenImageTooShort);
     case ExportFailure::ImageChannelUnscaled:
-        return LoadString(255);
+        return LoadString(StringId::ScreenImageChannelScaleUnknown);
     case ExportFailure::NoPoints:
-        return LoadString(256);
+        return LoadString(StringId::ScreenImageShowsNoTrace);
     case ExportFailure::NoVoltageScale:
-        return LoadString(546);
+        return LoadString(StringId::ExportedChannelHasNoVoltageScale);
     case ExportFailure::NoTimeScale:
-        return LoadString(547);
+        return LoadString(StringId::ExportedChannelHasNoSamplePeriod);
     case ExportFailure::File:
-        return LoadString(257);
+        return LoadString(StringId::FileCouldNotBeWritten);
     }
     return {};
 }

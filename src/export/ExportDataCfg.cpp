@@ -12,12 +12,6 @@
 
 namespace {
 
-// String ids of the dialog's messages.
-constexpr int kExportOk = 6;
-constexpr int kExportFirst = 7;
-constexpr int kNoFolderOpener = 600;
-constexpr int kFolderNotShown = 601;
-
 // The folder part of a file path ("/" for a file in the root).
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -68,14 +62,14 @@ bool ExportDataCfg::Export() {
         return false;
     }
     m_filePath = args.path;
-    ShowMessageId(m_messages, kExportOk, std::nullopt, kMbIconExclamation);
+    ShowMessageId(m_messages, StringId::ExportFileOk, std::nullopt, kMbIconExclamation);
     m_settings.SetString(settings::kWorkspaceSection, settings::kCsvSavePath, m_folder);
     return true;
 }
 
 bool ExportDataCfg::OpenFolder() {
     if (m_filePath.empty()) {
-        ShowMessageId(m_messages, kExportFirst, std::nullopt, kMbIconExclamation);
+        ShowMessageId(m_messages, StringId::PleaseExportFileFirst, std::nullopt, kMbIconExclamation);
         return false;
     }
     const std::string folder = FolderOf(m_filePath);
@@ -86,9 +80,9 @@ bool ExportDataCfg::OpenFolder() {
     // Say why nothing opens, and where the file is, so the user can go there another way.
     std::string text;
     if (launch.outcome == FolderLaunch::Outcome::NoOpener) {
-        text = LoadString(kNoFolderOpener) + "\n" + m_filePath;
+        text = LoadString(StringId::NoFolderOpener) + "\n" + m_filePath;
     } else {
-        text = LoadString(kFolderNotShown) + "\n" + folder;
+        text = LoadString(StringId::FolderCannotBeShown) + "\n" + folder;
         if (launch.error != 0) {
             text += "\n" + std::string(std::strerror(launch.error));
         }

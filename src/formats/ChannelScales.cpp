@@ -8,14 +8,8 @@
 
 namespace {
 
-constexpr int kNoVoltageScaleText = 540; // "%1 has no voltage scale"
-constexpr int kNoSamplePeriodText = 541; // "%1 has no sample period"
-constexpr int kFieldIsZeroText = 542;    // "%1 is 0"
-constexpr int kFieldNotPositive = 543;   // "%1 is not a positive finite number"
-constexpr int kFieldBelowTwo = 681;      // "%1 is less than 2"
-
 // The text with its "%1" replaced by the value.
-std::string Fill(int textId, const std::string& value) {
+std::string Fill(StringId textId, const std::string& value) {
     std::string text = LoadString(textId);
     const size_t at = text.find("%1");
     if (at != std::string::npos) {
@@ -39,7 +33,8 @@ bool FileTypeIs(const WFileInfo& info, std::initializer_list<const char*> types)
 
 // "CH1 has no voltage scale: vPointsPerDiv is 0".
 std::string MissingText(const WDChannelSetting& setting, ChannelScale scale, const std::string& cause) {
-    return Fill(scale == ChannelScale::Voltage ? kNoVoltageScaleText : kNoSamplePeriodText, setting.name) +
+    return Fill(scale == ChannelScale::Voltage ? StringId::NoVoltageScale : StringId::NoSamplePeriod,
+                setting.name) +
            ": " + cause;
 }
 
@@ -47,12 +42,12 @@ std::string MissingText(const WDChannelSetting& setting, ChannelScale scale, con
 // signed, so a negative one ends up as a number of codes that looks plausible and a negative scale.
 std::string VoltageCause(const WDChannelSetting& setting) {
     if (setting.voltsPerDiv == 0) {
-        return Fill(kFieldIsZeroText, "voltsPerDiv");
+        return Fill(StringId::FieldIsZero, "voltsPerDiv");
     }
     if (setting.vPointsPerDiv == 0) {
-        return Fill(kFieldIsZeroText, "vPointsPerDiv");
+        return Fill(StringId::FieldIsZero, "vPointsPerDiv");
     }
-    return Fill(kFieldNotPositive, "vPointsPerDiv");
+    return Fill(StringId::FieldNotPositive, "vPointsPerDiv");
 }
 
 // The sample period: a SAV/REC channel stores it; a DAT channel's is hDivisions × timePerDiv over
@@ -64,31 +59,31 @@ std::string TimeCause(const WDChannelSetting& setting, const WFileInfo& info) {
     const bool general = FileTypeIs(info, {"uwr", "wf", "wfr"});
     if (dat || general) {
         if (setting.timePerDiv == 0) {
-            return Fill(kFieldIsZeroText, "timePerDiv");
+            return Fill(StringId::FieldIsZero, "timePerDiv");
         }
         if (info.hDivisions == 0) {
-            return Fill(kFieldIsZeroText, "hDivisions");
+            return Fill(StringId::FieldIsZero, "hDivisions");
         }
         if (dat) {
-            return Fill(kFieldNotPositive, "lengthFactor");
+            return Fill(StringId::FieldNotPositive, "lengthFactor");
         }
         // The screen time is a 64-bit product, which a huge time per division can take round to 0.
         if (uint64_t(info.hDivisions) * setting.timePerDiv == 0) {
-            return Fill(kFieldIsZeroText, "hDivisions × timePerDiv");
+            return Fill(StringId::FieldIsZero, "hDivisions × timePerDiv");
         }
         if (HoldsScreenImages(info)) {
             // A screen image's channel takes its amount from the points across the screen.
             if (setting.hPointsPerDiv == 0) {
-                return Fill(kFieldIsZeroText, "hPointsPerDiv");
+                return Fill(StringId::FieldIsZero, "hPointsPerDiv");
             }
-            return Fill(kFieldBelowTwo, "hPointsPerDiv × hDivisions");
+            return Fill(StringId::FieldBelowTwo, "hPointsPerDiv × hDivisions");
         }
-        return Fill(kFieldBelowTwo, "dataLength");
+        return Fill(StringId::FieldBelowTwo, "dataLength");
     }
     if (setting.samplePeriod == 0.0) {
-        return Fill(kFieldIsZeroText, "samplePeriod");
+        return Fill(StringId::FieldIsZero, "samplePeriod");
     }
-    return Fill(kFieldNotPositive, "samplePeriod");
+    return Fill(StringId::FieldNotPositive, "samplePeriod");
 }
 
 } // namespace
@@ -121,5 +116,5 @@ std::string MissingPixelScaleText(const WDChannelSetting& setting, ChannelScale 
         return MissingText(setting, scale, VoltageCause(setting));
     }
     return MissingText(setting, scale,
-                       Fill(kFieldIsZeroText, setting.timePerDiv == 0 ? "timePerDiv" : "hPointsPerDiv"));
+                       Fill(StringId::FieldIsZero, setting.timePerDiv == 0 ? "timePerDiv" : "hPointsPerDiv"));
 }

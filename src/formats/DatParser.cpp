@@ -173,14 +173,17 @@ void KQMWFileParser::DescribeFrame(std::vector<WFileInfoRow>& rows, int32_t /*fr
         rate = rateCode == 0 ? "250MHz" : rateCode == 1 ? "500MHz" : rateCode == 2 ? "1GHz" : "X";
     }
 
-    rows.push_back({LoadString(206), StringPrintf("CH%d", HeaderInt16(kChannelIndex))});
-    rows.push_back({LoadString(172), LoadString(HeaderInt16(kPolarity) == 1 ? 174 : 173)});
+    rows.push_back({LoadString(StringId::ChannelId), StringPrintf("CH%d", HeaderInt16(kChannelIndex))});
     rows.push_back(
-        {LoadString(177), StringPrintf("%gX", std::pow(10.0, static_cast<double>(probeSetting - 3)))});
-    rows.push_back({LoadString(178), VoltageText(static_cast<int64_t>(HeaderUint64(kVoltsPerDiv)))});
-    rows.push_back({LoadString(179), TimeText(HeaderUint64(kTimePerDiv))});
-    rows.push_back({LoadString(180), StringPrintf("%zu", m_keptCount)});
-    rows.push_back({LoadString(9), rate});
+        {LoadString(StringId::ProbePolar),
+         LoadString(HeaderInt16(kPolarity) == 1 ? StringId::ProbePolarInvert : StringId::ProbePolarNormal)});
+    rows.push_back({LoadString(StringId::Probe),
+                    StringPrintf("%gX", std::pow(10.0, static_cast<double>(probeSetting - 3)))});
+    rows.push_back(
+        {LoadString(StringId::VoltsPerDiv), VoltageText(static_cast<int64_t>(HeaderUint64(kVoltsPerDiv)))});
+    rows.push_back({LoadString(StringId::TimePerDiv), TimeText(HeaderUint64(kTimePerDiv))});
+    rows.push_back({LoadString(StringId::DataCount), StringPrintf("%zu", m_keptCount)});
+    rows.push_back({LoadString(StringId::SampleRate), rate});
 }
 
 } // namespace dat

@@ -347,13 +347,16 @@ void GeneralWaveFile::DescribeFrame(std::vector<WFileInfoRow>& rows, int32_t fra
         const uint8_t* block = m_body + channel.block;
         const std::string prefix = StringPrintf("CH%d_", static_cast<int8_t>(block[kChannelIndex]) + 1);
         const int probe = static_cast<int8_t>(block[kChannelProbe]);
-        rows.push_back({prefix + LoadString(172), LoadString(block[kChannelPolarity] == 1 ? 174 : 173)});
-        rows.push_back(
-            {prefix + LoadString(177), StringPrintf("%gX", std::pow(10.0, static_cast<double>(probe)))});
-        rows.push_back({prefix + LoadString(178),
+        rows.push_back({prefix + LoadString(StringId::ProbePolar),
+                        LoadString(block[kChannelPolarity] == 1 ? StringId::ProbePolarInvert
+                                                                : StringId::ProbePolarNormal)});
+        rows.push_back({prefix + LoadString(StringId::Probe),
+                        StringPrintf("%gX", std::pow(10.0, static_cast<double>(probe)))});
+        rows.push_back({prefix + LoadString(StringId::VoltsPerDiv),
                         VoltageText(static_cast<int64_t>(LeUint64(block + kChannelVoltsPerDiv)))});
-        rows.push_back({prefix + LoadString(179), TimeText(LeUint64(block + kChannelTimePerDiv))});
-        rows.push_back({prefix + LoadString(180), StringPrintf("%lld", dataCount)});
+        rows.push_back(
+            {prefix + LoadString(StringId::TimePerDiv), TimeText(LeUint64(block + kChannelTimePerDiv))});
+        rows.push_back({prefix + LoadString(StringId::DataCount), StringPrintf("%lld", dataCount)});
     }
     // Describing every frame, in order, reads the whole file: the pages it has left go back to it.
     const size_t position = static_cast<size_t>(frameNumber);

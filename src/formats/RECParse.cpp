@@ -80,7 +80,7 @@ constexpr size_t kCodeCountOffset = 47;
 constexpr size_t kPositionOffset = 51;
 
 // The string-table text of a code, or the empty text for a code outside the list.
-std::string TextOf(uint8_t code, std::initializer_list<int> stringIds) {
+std::string TextOf(uint8_t code, std::initializer_list<StringId> stringIds) {
     return code < stringIds.size() ? LoadString(*(stringIds.begin() + code)) : std::string();
 }
 
@@ -95,7 +95,9 @@ std::string BandLimitText(uint64_t voltsPerDivUv, uint8_t bandLimit) {
     if (static_cast<float>(voltsPerDivUv) / 1000.0f < 3.0f) {
         return "20MHz";
     }
-    return bandLimit == 0 ? LoadString(176) : bandLimit == 1 ? std::string("20MHz") : std::string();
+    return bandLimit == 0   ? LoadString(StringId::BandLimitFull)
+           : bandLimit == 1 ? std::string("20MHz")
+                            : std::string();
 }
 
 // Copies the block at `position` into `block`, as much of it as the file holds (the rest stays 0), and
@@ -331,43 +333,67 @@ void RECParse::DescribeFrame(std::vector<WFileInfoRow>& rows, int32_t frameNumbe
         rows.push_back(WFileInfoRow{std::move(label), std::move(value)});
     };
 
-    add(LoadString(131), TextOf(U8(header, kAcquireTypeOffset), {132, 133, 134, 135}));
+    add(LoadString(StringId::AcquireType),
+        TextOf(U8(header, kAcquireTypeOffset), {StringId::AcquireNormal, StringId::AcquirePeak,
+                                                StringId::AcquireAverage, StringId::AcquireHighResolution}));
     const uint8_t triggerType = U8(header, kTriggerTypeOffset);
-    add(LoadString(136), TextOf(triggerType, {137, 138, 139, 140}));
+    add(LoadString(StringId::TriggerType),
+        TextOf(triggerType, {StringId::TriggerEdge, StringId::TriggerVideo, StringId::TriggerPulseWidth,
+                             StringId::TriggerSlope}));
     if (U8(header, kTriggerModeOffset) != kNotRecorded) {
-        add(LoadString(141), TextOf(U8(header, kTriggerModeOffset), {142, 143, 144}));
+        add(LoadString(StringId::TriggerMode),
+            TextOf(U8(header, kTriggerModeOffset),
+                   {StringId::TriggerModeAuto, StringId::TriggerModeNormal, StringId::TriggerModeSingle}));
     }
     if (U8(header, kTriggerCouplingOffset) != kNotRecorded) {
-        add(LoadString(145), TextOf(U8(header, kTriggerCouplingOffset), {146, 147, 148, 149}));
+        add(LoadString(StringId::TriggerCoupling),
+            TextOf(U8(header, kTriggerCouplingOffset),
+                   {StringId::TriggerCouplingAc, StringId::TriggerCouplingDc,
+                    StringId::TriggerCouplingHRestrain, StringId::TriggerCouplingLRestrain}));
     }
-    add(LoadString(150), LiteralOf(U8(header, kTriggerSourceOffset),
-                                   {"CH1", "CH2", "CH3", "CH4", "Alter", "EXT", "EXT/5", "AC Line"}));
+    add(LoadString(StringId::TriggerSource),
+        LiteralOf(U8(header, kTriggerSourceOffset),
+                  {"CH1", "CH2", "CH3", "CH4", "Alter", "EXT", "EXT/5", "AC Line"}));
     // Edge, Video, PulseWidth and Slope are 0..3; the edge rows also describe any trigger type the list
     // does not know. Slope has no rows of its own.
     if (triggerType == 0 || triggerType > 3) {
-        add(LoadString(151), TextOf(U8(header, kEdgePolarityOffset), {152, 153, 154}));
+        add(LoadString(StringId::EdgePolar),
+            TextOf(U8(header, kEdgePolarityOffset),
+                   {StringId::EdgeRise, StringId::EdgeFall, StringId::EdgeRiseFall}));
     } else if (triggerType == 1) {
-        add(LoadString(160), LiteralOf(U8(header, kVideoStandardOffset), {"PAL", "NTSC"}));
-        add(LoadString(161), TextOf(U8(header, kVideoSyncOffset), {162, 163, 164, 165}));
+        add(LoadString(StringId::VideoStandard),
+            LiteralOf(U8(header, kVideoStandardOffset), {"PAL", "NTSC"}));
+        add(LoadString(StringId::VideoSyncMode),
+            TextOf(U8(header, kVideoSyncOffset), {StringId::VideoSyncOdd, StringId::VideoSyncEven,
+                                                  StringId::VideoSyncAll, StringId::VideoSyncSpecified}));
     } else if (triggerType == 2) {
-        add(LoadString(156), TextOf(U8(header, kPulsePolarityOffset), {157, 158}));
-        add(LoadString(159), LiteralOf(U8(header, kPulseConditionOffset), {"=", "<", ">", "!="}));
+        add(LoadString(StringId::PulseWidthPolar),
+            TextOf(U8(header, kPulsePolarityOffset),
+                   {StringId::PulseWidthPositive, StringId::PulseWidthNegative}));
+        add(LoadString(StringId::PulseWidthCondition),
+            LiteralOf(U8(header, kPulseConditionOffset), {"=", "<", ">", "!="}));
     }
-    add(LoadString(166), VoltageText(static_cast<int64_t>(U64(header, kTriggerVoltageOffset))));
-    add(LoadString(167), std::to_string(U8(header, kChannelCountOffset)));
+    add(LoadString(StringId::TriggerVoltage),
+        VoltageText(static_cast<int64_t>(U64(header, kTriggerVoltageOffset))));
+    add(LoadString(StringId::ChannelCount), std::to_string(U8(header, kChannelCountOffset)));
 
     const bool halfCount = ::strcasecmp(info.fileType.c_str(), "rec") == 0;
     for (size_t r = m_firstRecord[frame]; r < m_firstRecord[frame + 1]; ++r) {
         const std::array<uint8_t, kChannelRecordSize>& record = m_channelRecords[r];
         const std::string prefix = "CH" + std::to_string(U8(record, kIndexOffset) + 1) + "_";
-        add(prefix + LoadString(168), TextOf(U8(record, kCouplingOffset), {169, 170, 171}));
-        add(prefix + LoadString(172), TextOf(U8(record, kPolarityOffset), {173, 174}));
+        add(prefix + LoadString(StringId::ChannelCoupling),
+            TextOf(U8(record, kCouplingOffset),
+                   {StringId::ChannelCouplingDc, StringId::ChannelCouplingAc, StringId::ChannelCouplingGnd}));
+        add(prefix + LoadString(StringId::ProbePolar),
+            TextOf(U8(record, kPolarityOffset), {StringId::ProbePolarNormal, StringId::ProbePolarInvert}));
         const uint64_t voltsPerDiv = U64(record, kVoltsPerDivOffset);
-        add(prefix + LoadString(175), BandLimitText(voltsPerDiv, U8(record, kBandLimitOffset)));
-        add(prefix + LoadString(177), LiteralOf(U8(record, kProbeOffset), {"1X", "10X", "100X", "1000X"}));
-        add(prefix + LoadString(178), VoltageText(static_cast<int64_t>(voltsPerDiv)));
-        add(prefix + LoadString(179), TimeText(U64(record, kTimePerDivOffset)));
+        add(prefix + LoadString(StringId::BandLimit),
+            BandLimitText(voltsPerDiv, U8(record, kBandLimitOffset)));
+        add(prefix + LoadString(StringId::Probe),
+            LiteralOf(U8(record, kProbeOffset), {"1X", "10X", "100X", "1000X"}));
+        add(prefix + LoadString(StringId::VoltsPerDiv), VoltageText(static_cast<int64_t>(voltsPerDiv)));
+        add(prefix + LoadString(StringId::TimePerDiv), TimeText(U64(record, kTimePerDivOffset)));
         const uint32_t count = U32(record, kCodeCountOffset);
-        add(prefix + LoadString(180), std::to_string(halfCount ? count >> 1 : count));
+        add(prefix + LoadString(StringId::DataCount), std::to_string(halfCount ? count >> 1 : count));
     }
 }

@@ -12,18 +12,6 @@
 
 namespace {
 
-constexpr int kIncorrectFileMessage = 116;
-constexpr int kDataErrorMessage = 10;
-// The reasons of failed loads, named by the command-line tool.
-constexpr int kOpenFailedReason = 240;
-constexpr int kWrongFormatReason = 241;
-constexpr int kUnsupportedVersionReason = 242;
-constexpr int kBadDataKindReason = 243;
-constexpr int kDataErrorReason = 244;
-constexpr int kBadHeaderSizeReason = 245;
-constexpr int kNoFramesReason = 246;
-constexpr int kUnknownExtensionReason = 247;
-
 bool IsOneOf(const std::string& extension, std::initializer_list<const char*> candidates) {
     for (const char* candidate : candidates) {
         if (::strcasecmp(extension.c_str(), candidate) == 0) {
@@ -50,25 +38,25 @@ std::unique_ptr<WFileParser> CreateParserFor(const std::string& extension, UserM
 
 std::string LoadFailureText(const LoadFailure& failure) {
     if (failure.unknownExtension) {
-        return LoadString(kUnknownExtensionReason);
+        return LoadString(StringId::UnsupportedFileExtension);
     }
     switch (failure.result) {
     case WFileResult::Ok:
         return {};
     case WFileResult::OpenFailed:
-        return LoadString(kOpenFailedReason);
+        return LoadString(StringId::FileCannotBeOpened);
     case WFileResult::WrongFormat:
-        return LoadString(kWrongFormatReason);
+        return LoadString(StringId::NotAFileOfThisFormat);
     case WFileResult::UnsupportedVersion:
-        return LoadString(kUnsupportedVersionReason);
+        return LoadString(StringId::UnsupportedFormatVersion);
     case WFileResult::BadDataKind:
-        return LoadString(kBadDataKindReason);
+        return LoadString(StringId::UnknownDataKind);
     case WFileResult::DataError:
-        return LoadString(kDataErrorReason);
+        return LoadString(StringId::DamagedOrTruncatedData);
     case WFileResult::BadHeaderSize:
-        return LoadString(kBadHeaderSizeReason);
+        return LoadString(StringId::BadHeaderSize);
     case WFileResult::NoFrames:
-        return LoadString(kNoFramesReason);
+        return LoadString(StringId::FileHoldsNoFrames);
     }
     return {};
 }
@@ -83,16 +71,16 @@ std::optional<FailureMessage> LoadFailureReport(const LoadFailure& failure) {
     case WFileResult::OpenFailed:
         return std::nullopt; // the file layer has reported it, naming the file and the system's reason
     case WFileResult::WrongFormat:
-        return FailureMessage{kIncorrectFileMessage, {}, kFlags};
+        return FailureMessage{StringId::IncorrectFile, {}, kFlags};
     case WFileResult::DataError:
-        return FailureMessage{kDataErrorMessage, {}, kFlags};
+        return FailureMessage{StringId::WaveformDataError, {}, kFlags};
     case WFileResult::UnsupportedVersion:
     case WFileResult::BadDataKind:
     case WFileResult::BadHeaderSize:
     case WFileResult::NoFrames:
         // A general wave file the program cannot show: said as an incorrect file, with what is wrong with
         // it, so that opening it never fails without a word.
-        return FailureMessage{kIncorrectFileMessage, {LoadFailureText(failure)}, kFlags};
+        return FailureMessage{StringId::IncorrectFile, {LoadFailureText(failure)}, kFlags};
     }
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/StringIds.h"
 #include "platform/UserMessages.h"
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 // shown in. Core operations return it with their result; the application shows it in its box
 // (ShowFailure), the command-line tool prints its Text().
 struct FailureMessage {
-    int textId = 0;
+    StringId textId{};
     std::vector<std::string> details;
     uint32_t boxFlags = kMbOk;
 

@@ -8,12 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-constexpr int kNotRegularText = 680; // "not a regular file"
-
-} // namespace
-
 RegularFileOpen OpenRegularFile(const std::string& path, int accessFlags) {
     RegularFileOpen result;
     int fd = -1;
@@ -31,7 +25,7 @@ RegularFileOpen OpenRegularFile(const std::string& path, int accessFlags) {
     } else if (S_ISDIR(st.st_mode)) {
         result.reason = std::strerror(EISDIR);
     } else if (!S_ISREG(st.st_mode)) {
-        result.reason = LoadString(kNotRegularText);
+        result.reason = LoadString(StringId::NotARegularFile);
     } else {
         const int flags = ::fcntl(fd, F_GETFL);
         if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {

@@ -75,11 +75,11 @@ const Table& TheTable() {
 
 } // namespace
 
-std::string LoadString(int id) {
+std::string LoadString(StringId id) {
     return LoadString(id, UiLanguage());
 }
 
-std::string LoadString(int id, uint16_t language) {
+std::string LoadString(StringId id, uint16_t language) {
     const Table& table = TheTable();
     const auto it = table.find(static_cast<uint32_t>(id));
     if (it == table.end()) {
@@ -88,6 +88,6 @@ std::string LoadString(int id, uint16_t language) {
     return language == kLangChineseSimplified ? it->second.second : it->second.first;
 }
 
-bool HasString(int id) {
+bool HasString(StringId id) {
     return TheTable().count(static_cast<uint32_t>(id)) != 0;
 }

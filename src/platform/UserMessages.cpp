@@ -9,20 +9,20 @@
 namespace {
 
 // String ids of the file layer's own messages (each takes the path and the reason, in that order).
-int FileErrorStringId(FileOperation operation) {
+StringId FileErrorStringId(FileOperation operation) {
     switch (operation) {
     case FileOperation::Open:
-        return 61001;
+        return StringId::CannotOpenFile;
     case FileOperation::Read:
-        return 61002;
+        return StringId::CannotReadFile;
     case FileOperation::Write:
-        return 61003;
+        return StringId::CannotWriteFile;
     case FileOperation::Length:
-        return 61004;
+        return StringId::CannotFindFileLength;
     case FileOperation::Close:
-        return 61005;
+        return StringId::CannotCloseFile;
     }
-    return 61002;
+    return StringId::CannotReadFile;
 }
 
 // Replaces the first "%1" and "%2" of a template; a template without them gets the values appended.
@@ -53,13 +53,13 @@ int ShowMessage(UserMessages& messages, const std::string& text, const std::opti
                 uint32_t flags) {
     MessageBoxRequest request;
     request.text = text;
-    request.caption = caption ? *caption : LoadString(57344);
+    request.caption = caption ? *caption : LoadString(StringId::AppTitle);
     request.flags = flags | kMbSystemModal;
     request.language = UiLanguage();
     return messages.Show(request);
 }
 
-int ShowMessageId(UserMessages& messages, int stringId, const std::optional<std::string>& caption,
+int ShowMessageId(UserMessages& messages, StringId stringId, const std::optional<std::string>& caption,
                   uint32_t flags) {
     return ShowMessage(messages, LoadString(stringId), caption, flags);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/StringIds.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,13 +49,13 @@ public:
 // The text of a file-layer failure in the user-interface language, naming the file and the reason.
 std::string FileErrorText(FileOperation operation, const std::string& path, const std::string& reason);
 
-// Shows a text captioned with the given caption or, without one, the application title (string 57344).
+// Shows a text captioned with the given caption or, without one, the application title (StringId::AppTitle).
 // The box is always system-modal and uses the user-interface language for its buttons.
 int ShowMessage(UserMessages& messages, const std::string& text, const std::optional<std::string>& caption,
                 uint32_t flags);
 
 // As ShowMessage, with the text taken from the string table.
-int ShowMessageId(UserMessages& messages, int stringId, const std::optional<std::string>& caption,
+int ShowMessageId(UserMessages& messages, StringId stringId, const std::optional<std::string>& caption,
                   uint32_t flags);
 
 // Keeps every message for tests to inspect; answers every box with a fixed button.

@@ -2,17 +2,8 @@
 
 #include "platform/StringTable.h"
 
-namespace {
-
-constexpr int kVersionLabel = 115;
-constexpr int kOk = 403;
-constexpr int kCaption = 412;
-constexpr int kProgramName = 413;
-constexpr int kNotice = 414;
-
-} // namespace
-
 AboutTexts LoadAboutTexts(const std::string& version) {
-    return {LoadString(kCaption), LoadString(kProgramName), LoadString(kVersionLabel) + version,
-            LoadString(kNotice), LoadString(kOk)};
+    return {LoadString(StringId::AboutCaption), LoadString(StringId::AboutProgramName),
+            LoadString(StringId::VersionLabel) + version, LoadString(StringId::AboutNotice),
+            LoadString(StringId::Ok)};
 }

@@ -10,17 +10,6 @@
 
 namespace {
 
-constexpr int kOpenText = 101;
-constexpr int kFileInfoText = 102;
-constexpr int kExportText = 103;
-constexpr int kExitText = 104;
-constexpr int kCurFrameInfo = 181;
-constexpr int kMeasureModeText = 189;
-constexpr int kZoomModeText = 190;
-constexpr int kFrameInfoText = 191;
-constexpr int kReplayTitle = 193;
-constexpr int kAnalysisTitle = 194;
-
 std::string LowerExtension(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -96,10 +85,10 @@ LoadResult ClientController::Open(const std::string& path) {
     m_loadedPath = path;
     switch (type) {
     case FileType::Waveform:
-        m_title = LoadString(kAnalysisTitle) + path;
+        m_title = LoadString(StringId::WaveAnalysisTitle) + path;
         break;
     case FileType::Replay:
-        m_title = LoadString(kReplayTitle) + path;
+        m_title = LoadString(StringId::WaveReplayTitle) + path;
         break;
     case FileType::None:
         m_title.clear();
@@ -266,8 +255,8 @@ void ClientController::OnMeasureShown() {
 }
 
 void ClientController::OnFftAccepted(int32_t window) {
-    // The marks follow the command even when the spectrum failed (string 11): View > FFT is checked (the
-    // workspace's view chosen) while the workspace keeps the view it had.
+    // The marks follow the command even when the spectrum failed (StringId::DataErrorFftDisabled): View > FFT
+    // is checked (the workspace's view chosen) while the workspace keeps the view it had.
     m_analysis.ComputeSpectrum(window);
     m_analysisIndicator = AnalysisKind::Fft;
     m_fftDone = true;
@@ -319,8 +308,8 @@ std::vector<PopupItem> ClientController::BuildPopup() const {
     }
     const bool playing = m_replayState == ReplayState::Playing;
     if (m_fileType == FileType::Waveform) {
-        PopupItem measure = Command(cmd::kPopupMeasureMode, LoadString(kMeasureModeText));
-        PopupItem zoom = Command(cmd::kPopupZoomMode, LoadString(kZoomModeText));
+        PopupItem measure = Command(cmd::kPopupMeasureMode, LoadString(StringId::PopupMeasureMode));
+        PopupItem zoom = Command(cmd::kPopupZoomMode, LoadString(StringId::PopupZoomMode));
         const bool measureMode = m_analysis.GetMouseMode() == MouseMode::Measure;
         measure.checked = measureMode;
         zoom.checked = !measureMode;
@@ -331,11 +320,11 @@ std::vector<PopupItem> ClientController::BuildPopup() const {
         popup.push_back(Separator());
     }
     if (m_fileType == FileType::Waveform || m_fileType == FileType::Replay) {
-        PopupItem exportItem = Command(cmd::kExport, LoadString(kExportText));
+        PopupItem exportItem = Command(cmd::kExport, LoadString(StringId::ExportData));
         exportItem.enabled = !playing;
         popup.push_back(exportItem);
     }
-    PopupItem info = Command(cmd::kPopupFrameInfo, LoadString(kFrameInfoText));
+    PopupItem info = Command(cmd::kPopupFrameInfo, LoadString(StringId::PopupFrameInfo));
     info.enabled = !playing;
     popup.push_back(info);
     return popup;
@@ -365,19 +354,19 @@ void ClientController::DescribeCurrentFrame(std::vector<WFileInfoRow>& rows, int
 }
 
 std::string ClientController::FrameInfoTitle(int32_t number, int32_t count) {
-    return StringPrintf("%s(%d/%d)", LoadString(kCurFrameInfo).c_str(), number + 1, count);
+    return StringPrintf("%s(%d/%d)", LoadString(StringId::CurFrameInfo).c_str(), number + 1, count);
 }
 
 std::string ClientController::MenuText(int32_t id) {
     switch (id) {
     case cmd::kOpen:
-        return LoadString(kOpenText);
+        return LoadString(StringId::MenuOpen);
     case cmd::kFileInfo:
-        return LoadString(kFileInfoText);
+        return LoadString(StringId::FileInformation);
     case cmd::kExport:
-        return LoadString(kExportText);
+        return LoadString(StringId::ExportData);
     case cmd::kExit:
-        return LoadString(kExitText);
+        return LoadString(StringId::MenuExit);
     default:
         return {};
     }

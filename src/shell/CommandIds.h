@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/StringIds.h"
+
 #include <cstdint>
 
 // Command ids of the menus, toolbars and the client view's context menu. The numbers are those the menu
@@ -43,3 +45,9 @@ constexpr int32_t kPopupZoomMode = 15;
 constexpr int32_t kPopupChannelBase = 50;
 
 } // namespace cmd
+
+// The string holding a command's status-bar prompt and tooltip: the table keeps it under the command's own
+// id (StringId::PromptOpen is cmd::kOpen). Commands without a prompt give an id the table does not hold.
+constexpr StringId CommandPromptId(int32_t commandId) {
+    return static_cast<StringId>(commandId);
+}

@@ -8,12 +8,6 @@
 
 namespace {
 
-constexpr int kCaption = 400;
-constexpr int kWindowLabel = 401;
-constexpr int kScaleLabel = 402;
-constexpr int kOk = 403;
-constexpr int kCancel = 404;
-
 std::vector<FftDialogModel::Item> SortedItems() {
     // Added in this order to a sorted list.
     std::vector<FftDialogModel::Item> items;
@@ -36,8 +30,8 @@ const std::vector<FftDialogModel::Item>& FftDialogModel::Items() {
 }
 
 FftDialogModel::Texts FftDialogModel::LoadTexts() {
-    return {LoadString(kCaption), LoadString(kWindowLabel), LoadString(kScaleLabel), LoadString(kOk),
-            LoadString(kCancel)};
+    return {LoadString(StringId::FftCaption), LoadString(StringId::FftWindowLabel),
+            LoadString(StringId::FftScaleLinear), LoadString(StringId::Ok), LoadString(StringId::Cancel)};
 }
 
 void FftDialogModel::Open() {

@@ -6,15 +6,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int kFileInfoCaption = 102;
-constexpr int kNumberHeading = 182;
-constexpr int kParamHeading = 183;
-constexpr int kValueHeading = 184;
-
-} // namespace
-
 FileInfoTable::FileInfoTable(std::string caption, const std::vector<WFileInfoRow>* rows)
     : m_caption(std::move(caption)) {
     if (rows == nullptr) {
@@ -26,7 +17,7 @@ FileInfoTable::FileInfoTable(std::string caption, const std::vector<WFileInfoRow
 }
 
 FileInfoTable FileInfoTable::ForFile(const std::vector<WFileInfoRow>& rows) {
-    return FileInfoTable(LoadString(kFileInfoCaption), &rows);
+    return FileInfoTable(LoadString(StringId::FileInformation), &rows);
 }
 
 FileInfoTable FileInfoTable::ForFrame(const std::vector<WFileInfoRow>& rows, int32_t number, int32_t count) {
@@ -34,7 +25,8 @@ FileInfoTable FileInfoTable::ForFrame(const std::vector<WFileInfoRow>& rows, int
 }
 
 std::vector<std::string> FileInfoTable::Headers() {
-    return {LoadString(kNumberHeading), LoadString(kParamHeading), LoadString(kValueHeading)};
+    return {LoadString(StringId::NumberHeading), LoadString(StringId::ParamHeading),
+            LoadString(StringId::ValueHeading)};
 }
 
 std::array<int32_t, 3> FileInfoTable::ColumnWidths(int32_t listWidth) {

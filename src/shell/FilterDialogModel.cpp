@@ -14,20 +14,6 @@
 
 namespace {
 
-constexpr int kFreqRange = 1;
-constexpr int kUpperLimit = 3;
-constexpr int kLowerLimit = 4;
-constexpr int kOutOfRange = 224;
-constexpr int kOk = 403;
-constexpr int kCaption = 405;
-constexpr int kTypeLabel = 406;
-constexpr int kHighLabel = 407;
-constexpr int kLowLabel = 408;
-constexpr int kCancel = 409;
-constexpr int kRangeTemplate = 410;
-constexpr int kBandTooNarrow = 411;
-constexpr int kEnterANumber = 61713;
-
 // Replaces "%1" ... "%9" in `text` by the arguments; a placeholder without an argument stays as it is.
 std::string FillPlaceholders(const std::string& text, const std::vector<std::string>& args) {
     std::string result;
@@ -71,8 +57,12 @@ const std::vector<FilterDialogModel::TypeItem>& FilterDialogModel::TypeItems() {
 }
 
 FilterDialogModel::Texts FilterDialogModel::LoadTexts() {
-    return {LoadString(kCaption),  LoadString(kTypeLabel), LoadString(kHighLabel),
-            LoadString(kLowLabel), LoadString(kOk),        LoadString(kCancel)};
+    return {LoadString(StringId::FilterCaption),
+            LoadString(StringId::FilterTypeLabel),
+            LoadString(StringId::FilterFreqHighLabel),
+            LoadString(StringId::FilterFreqLowLabel),
+            LoadString(StringId::Ok),
+            LoadString(StringId::FilterCancel)};
 }
 
 void FilterDialogModel::SetSampling(float samplePeriodUs, int16_t samplesPerPoint) {
@@ -118,24 +108,24 @@ bool FilterDialogModel::Accept() {
     // The upper edit is read first; the first text that is no number stops the reading.
     const std::optional<float> high = NumericEdit::ParseNumber(m_highEdit.Text());
     if (!high) {
-        return Refuse(kEnterANumber, {}, Field::High);
+        return Refuse(StringId::EnterANumber, {}, Field::High);
     }
     const std::optional<float> low = NumericEdit::ParseNumber(m_lowEdit.Text());
     if (!low) {
-        return Refuse(kEnterANumber, {}, Field::Low);
+        return Refuse(StringId::EnterANumber, {}, Field::Low);
     }
     const UnitRegistry& registry = TheUnitRegistry();
     const std::optional<int32_t> highCode = registry.CodeOf(UnitFamily::frequency, m_highEdit.GetUnit());
     const std::optional<int32_t> lowCode = registry.CodeOf(UnitFamily::frequency, m_lowEdit.GetUnit());
     if (!highCode || !lowCode) {
         // An edit whose popup closed without a selection has no unit; its number means no frequency.
-        Refuse(kOutOfRange, {}, highCode ? Field::Low : Field::High);
+        Refuse(StringId::OutOfRange, {}, highCode ? Field::Low : Field::High);
         ShowRememberedFactors();
         return false;
     }
     if (!SamplingDefined()) {
         // Without a sample period every frequency would read as factor 0 and the typed values be lost.
-        Refuse(kOutOfRange, {}, Field::High);
+        Refuse(StringId::OutOfRange, {}, Field::High);
         ShowRememberedFactors();
         return false;
     }
@@ -147,17 +137,18 @@ bool FilterDialogModel::Accept() {
     case FilterFactorProblem::None:
         break;
     case FilterFactorProblem::HighOutOfRange:
-        Refuse(kOutOfRange, {}, Field::High);
+        Refuse(StringId::OutOfRange, {}, Field::High);
         ShowRememberedFactors();
         return false;
     case FilterFactorProblem::LowOutOfRange:
-        Refuse(kOutOfRange, {}, Field::Low);
+        Refuse(StringId::OutOfRange, {}, Field::Low);
         ShowRememberedFactors();
         return false;
     case FilterFactorProblem::BandTooNarrow:
-        Refuse(kOutOfRange,
-               FillPlaceholders(LoadString(kBandTooNarrow), {FrequencyText(kMinimumBandFactors)}),
-               Field::High);
+        Refuse(
+            StringId::OutOfRange,
+            FillPlaceholders(LoadString(StringId::FilterBandTooNarrow), {FrequencyText(kMinimumBandFactors)}),
+            Field::High);
         ShowRememberedFactors();
         return false;
     }
@@ -187,10 +178,10 @@ std::string FilterDialogModel::FrequencyText(float factor) const {
 }
 
 void FilterDialogModel::BuildRangeText() {
-    m_rangeText = FillPlaceholders(LoadString(kRangeTemplate),
-                                   {LoadString(kFreqRange), FrequencyText(m_minFactor),
-                                    FrequencyText(m_maxFactor - 1.0f), LoadString(kUpperLimit),
-                                    LoadString(kLowerLimit), FrequencyText(kMinimumBandFactors)});
+    m_rangeText = FillPlaceholders(LoadString(StringId::FilterRangeTemplate),
+                                   {LoadString(StringId::FreqRange), FrequencyText(m_minFactor),
+                                    FrequencyText(m_maxFactor - 1.0f), LoadString(StringId::UpperLimit),
+                                    LoadString(StringId::LowerLimit), FrequencyText(kMinimumBandFactors)});
 }
 
 void FilterDialogModel::ShowFactors(float low, float high) {
@@ -218,7 +209,7 @@ bool FilterDialogModel::SamplingDefined() const {
     return nyquist.value > 0.0f;
 }
 
-bool FilterDialogModel::Refuse(int stringId, const std::string& detail, Field field) {
+bool FilterDialogModel::Refuse(StringId stringId, const std::string& detail, Field field) {
     m_refused = field;
     const std::string text = detail.empty() ? LoadString(stringId) : LoadString(stringId) + "\n" + detail;
     ShowMessage(m_messages, text, std::nullopt, kMbOk | kMbIconExclamation);

@@ -2,6 +2,7 @@
 
 #include "dsp/FilterType.h"
 #include "dsp/FrequencyValue.h"
+#include "platform/StringIds.h"
 #include "shell/NumericEdit.h"
 #include "workspace/FilterCutoff.h"
 
@@ -99,7 +100,7 @@ private:
     void ShowRememberedFactors();
     // Whether the sampling gives frequencies at all (a positive, finite sample period).
     bool SamplingDefined() const;
-    bool Refuse(int stringId, const std::string& detail, Field field);
+    bool Refuse(StringId stringId, const std::string& detail, Field field);
 
     AnalysisSettings& m_settings;
     UserMessages& m_messages;

@@ -7,20 +7,12 @@
 #include <algorithm>
 #include <map>
 
-namespace {
-
-constexpr int kCaption = 195;
-constexpr int kNumberHeading = 182;
-constexpr int kParamHeading = 183;
-
-} // namespace
-
 MeasurementTable::MeasurementTable(const MeasureResultMap* results) {
     if (results == nullptr) {
         return;
     }
     m_entryCount = results->size();
-    m_headers = {LoadString(kNumberHeading), LoadString(kParamHeading)};
+    m_headers = {LoadString(StringId::NumberHeading), LoadString(StringId::ParamHeading)};
     // A channel index keeps the first column given to it; a later channel with the same index still gets
     // a column of its own, which stays empty, and its values go to the first one's column.
     std::map<int32_t, size_t> columnOf;
@@ -55,7 +47,7 @@ MeasurementTable::MeasurementTable(const MeasureResultMap* results) {
 }
 
 std::string MeasurementTable::Caption() {
-    return LoadString(kCaption);
+    return LoadString(StringId::MeasureCaption);
 }
 
 std::string MeasurementTable::ValueText(const MeasureResult& result) {

@@ -7,7 +7,7 @@
 
 namespace {
 
-MenuEntry Item(int32_t id, int32_t textId, bool checkable = false) {
+MenuEntry Item(int32_t id, StringId textId, bool checkable = false) {
     MenuEntry entry;
     entry.id = id;
     entry.textId = textId;
@@ -21,7 +21,7 @@ MenuEntry Separator() {
     return entry;
 }
 
-MenuEntry Submenu(int32_t textId, std::vector<MenuEntry> items) {
+MenuEntry Submenu(StringId textId, std::vector<MenuEntry> items) {
     MenuEntry entry;
     entry.kind = MenuEntry::Kind::Submenu;
     entry.textId = textId;
@@ -29,34 +29,36 @@ MenuEntry Submenu(int32_t textId, std::vector<MenuEntry> items) {
     return entry;
 }
 
-// String ids of the menu texts.
-constexpr int32_t kFileMenu = 105;
-constexpr int32_t kOpenText = 101;
-constexpr int32_t kFileInfoText = 102;
-constexpr int32_t kExportText = 103;
-constexpr int32_t kExitText = 104;
-constexpr int32_t kNextFrameText = 602;
-constexpr int32_t kPreviousFrameText = 603;
-
 std::vector<MenuEntry> BuildMainMenu() {
     return {
-        Submenu(kFileMenu,
-                {Item(cmd::kOpen, kOpenText), Separator(), Item(cmd::kFileInfo, kFileInfoText), Separator(),
-                 Item(cmd::kExport, kExportText), Separator(), Item(cmd::kExit, kExitText)}),
-        Submenu(270,
-                {Item(cmd::kViewOriginal, 271, true), Item(cmd::kViewFilterContrast, 272, true),
-                 Item(cmd::kViewFilterSingle, 273, true), Item(cmd::kViewFft, 274, true), Separator(),
-                 Item(cmd::kZoomX, 275, true), Item(cmd::kZoomY, 276, true), Item(cmd::kZoomXY, 277, true),
-                 Item(cmd::kZoomReset, 278, true), Separator(),
-                 Submenu(279, {Item(cmd::kZoomMode, 280, true), Item(cmd::kMeasureMode, 281, true)}),
-                 Separator(),
-                 Submenu(282, {Item(cmd::kToolbarStandard, 283, true), Item(cmd::kToolbarReplay, 284, true)}),
-                 Item(cmd::kStatusBar, 285, true)}),
-        Submenu(286, {Item(cmd::kMeasure, 287, true), Item(cmd::kAnalysisFft, 274, true),
-                      Item(cmd::kFilter, 288, true)}),
-        Submenu(289, {Item(cmd::kPlay, 290), Item(cmd::kStop, 291), Item(cmd::kPause, 292), Separator(),
-                      Item(cmd::kNextFrame, kNextFrameText), Item(cmd::kPreviousFrame, kPreviousFrameText)}),
-        Submenu(293, {Item(cmd::kAbout, 294)}),
+        Submenu(StringId::MenuFile, {Item(cmd::kOpen, StringId::MenuOpen), Separator(),
+                                     Item(cmd::kFileInfo, StringId::FileInformation), Separator(),
+                                     Item(cmd::kExport, StringId::ExportData), Separator(),
+                                     Item(cmd::kExit, StringId::MenuExit)}),
+        Submenu(
+            StringId::MenuView,
+            {Item(cmd::kViewOriginal, StringId::MenuViewOriginal, true),
+             Item(cmd::kViewFilterContrast, StringId::MenuViewFilterContrast, true),
+             Item(cmd::kViewFilterSingle, StringId::MenuViewFilterSingle, true),
+             Item(cmd::kViewFft, StringId::MenuFft, true), Separator(),
+             Item(cmd::kZoomX, StringId::MenuZoomX, true), Item(cmd::kZoomY, StringId::MenuZoomY, true),
+             Item(cmd::kZoomXY, StringId::MenuZoomXY, true),
+             Item(cmd::kZoomReset, StringId::MenuZoomReset, true), Separator(),
+             Submenu(StringId::MenuZoomSwitch, {Item(cmd::kZoomMode, StringId::MenuZoomMode, true),
+                                                Item(cmd::kMeasureMode, StringId::MenuMeasureMode, true)}),
+             Separator(),
+             Submenu(StringId::MenuToolbar, {Item(cmd::kToolbarStandard, StringId::MenuToolbarStandard, true),
+                                             Item(cmd::kToolbarReplay, StringId::MenuToolbarReplay, true)}),
+             Item(cmd::kStatusBar, StringId::MenuStatusBar, true)}),
+        Submenu(StringId::MenuAnalysis, {Item(cmd::kMeasure, StringId::MenuMeasure, true),
+                                         Item(cmd::kAnalysisFft, StringId::MenuFft, true),
+                                         Item(cmd::kFilter, StringId::MenuFilter, true)}),
+        Submenu(StringId::MenuReplay,
+                {Item(cmd::kPlay, StringId::MenuPlay), Item(cmd::kStop, StringId::MenuStop),
+                 Item(cmd::kPause, StringId::MenuPause), Separator(),
+                 Item(cmd::kNextFrame, StringId::MenuNextFrame),
+                 Item(cmd::kPreviousFrame, StringId::MenuPreviousFrame)}),
+        Submenu(StringId::MenuHelp, {Item(cmd::kAbout, StringId::MenuAbout)}),
     };
 }
 
@@ -94,13 +96,13 @@ const std::vector<int32_t>& ReplayToolbar() {
 }
 
 std::string CommandPrompt(int32_t id) {
-    const std::string text = LoadString(id);
+    const std::string text = LoadString(CommandPromptId(id));
     const size_t newline = text.find('\n');
     return newline == std::string::npos ? text : text.substr(0, newline);
 }
 
 std::string CommandTooltip(int32_t id) {
-    const std::string text = LoadString(id);
+    const std::string text = LoadString(CommandPromptId(id));
     const size_t newline = text.find('\n');
     std::string tip = newline == std::string::npos ? text : text.substr(newline + 1);
     tip.erase(std::remove(tip.begin(), tip.end(), '&'), tip.end());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/StringIds.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,8 +11,8 @@
 struct MenuEntry {
     enum class Kind { Command, Separator, Submenu };
     Kind kind = Kind::Command;
-    int32_t id = 0;     // command id (Command)
-    int32_t textId = 0; // string-table id of the text
+    int32_t id = 0;    // command id (Command)
+    StringId textId{}; // string-table id of the text
     bool checkable = false;
     std::vector<MenuEntry> items; // Submenu entries
 };

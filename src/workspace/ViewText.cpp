@@ -10,10 +10,6 @@
 
 namespace {
 
-constexpr int kVoltsPerDivLabel = 185;
-constexpr int kProbeLabel = 186;
-constexpr int kTimePerDivLabel = 188;
-
 // The family's smallest unit: the base unit of the values the views carry.
 constexpr int32_t kBaseCode = 2;
 
@@ -204,9 +200,9 @@ std::vector<TextPiece> SettingsLinePieces(const std::vector<const WDChannel*>& c
         const ScaledValue perDiv = ScaleInFamily(UnitFamily::time, double(present.front()->TimePerDiv()));
         time.push_back("[" + StringPrintf("%0.2f%s", perDiv.value, perDiv.unit.c_str()) + "]");
     }
-    addPart("", LoadString(kVoltsPerDivLabel), volts);
-    addPart(std::string(6, ' '), LoadString(kProbeLabel), probes);
-    addPart(std::string(8, ' '), LoadString(kTimePerDivLabel), time);
+    addPart("", LoadString(StringId::VoltsPerDivReadout), volts);
+    addPart(std::string(6, ' '), LoadString(StringId::ProbeReadout), probes);
+    addPart(std::string(8, ' '), LoadString(StringId::TimePerDivReadout), time);
     return pieces;
 }
 

@@ -8,9 +8,6 @@
 
 namespace {
 
-// Shown when a zoom would leave fewer than two samples per division.
-constexpr int kZoomLimitMessage = 8;
-
 constexpr gdi::ColorRef kYellow = gdi::Rgb(255, 255, 0);
 
 } // namespace
@@ -126,7 +123,7 @@ void WaveView::ZoomTraces(const ValueProbe& start, const ValueProbe& end) {
             m_statusText.clear();
         } else {
             // At least two samples per division: the traces before this one keep their new window.
-            m_statusText = LoadString(kZoomLimitMessage);
+            m_statusText = LoadString(StringId::ZoomInToTheLimit);
             break;
         }
     }

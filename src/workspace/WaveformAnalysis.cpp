@@ -12,16 +12,6 @@
 
 namespace {
 
-constexpr int kFftFailedMessage = 11;
-constexpr int kFreqHighLabel = 118;
-constexpr int kFreqLowLabel = 119;
-constexpr int kFileTypeLabel = 120;
-constexpr int kDataSourceLabel = 121;
-constexpr int kFrameLabel = 126;
-constexpr int kDataTypeLabel = 127;
-constexpr int kOriginalData = 129;
-constexpr int kScreenData = 130;
-
 // The spectrum library writes ten times the code it means, so the view can keep a tenth of a code.
 constexpr int16_t kSpectrumCodeScale = 10;
 
@@ -29,14 +19,14 @@ constexpr int16_t kSpectrumCodeScale = 10;
 std::string FilterCaptionText(FilterType type, const FilterCutoff& high, const FilterCutoff& low) {
     switch (type) {
     case FilterType::LowPass:
-        return StringPrintf("Low [%s: %g%s]", LoadString(kFreqLowLabel).c_str(), high.value,
+        return StringPrintf("Low [%s: %g%s]", LoadString(StringId::FreqLow).c_str(), high.value,
                             high.unit.c_str());
     case FilterType::HighPass:
-        return StringPrintf("High [%s: %g%s]", LoadString(kFreqHighLabel).c_str(), low.value,
+        return StringPrintf("High [%s: %g%s]", LoadString(StringId::FreqHigh).c_str(), low.value,
                             low.unit.c_str());
     case FilterType::BandPass:
-        return StringPrintf("Band [%s: %g%s, %s: %g%s]", LoadString(kFreqHighLabel).c_str(), high.value,
-                            high.unit.c_str(), LoadString(kFreqLowLabel).c_str(), low.value,
+        return StringPrintf("Band [%s: %g%s, %s: %g%s]", LoadString(StringId::FreqHigh).c_str(), high.value,
+                            high.unit.c_str(), LoadString(StringId::FreqLow).c_str(), low.value,
                             low.unit.c_str());
     }
     return {};
@@ -281,7 +271,7 @@ SpectrumResult WaveformAnalysis::ComputeSpectrum(int32_t window) {
     if (failed || !computed) {
         const SpectrumResult result{failed ? SpectrumOutcome::ChannelFailed
                                            : SpectrumOutcome::NothingToTransform,
-                                    FailureMessage{kFftFailedMessage, {}, kMbOk}};
+                                    FailureMessage{StringId::DataErrorFftDisabled, {}, kMbOk}};
         ShowFailure(m_messages, *result.message);
         return result;
     }
@@ -363,11 +353,11 @@ void WaveformAnalysis::CollectFileInfo(std::vector<WFileInfoRow>& rows) const {
         return;
     }
     const WFileInfo& info = m_loaded.parser->Info();
-    rows.push_back({LoadString(kFileTypeLabel), info.fileType});
-    rows.push_back({LoadString(kDataSourceLabel), info.deviceModel});
-    rows.push_back({LoadString(kFrameLabel), StringPrintf("%d", info.frameCount)});
-    rows.push_back(
-        {LoadString(kDataTypeLabel), LoadString(info.isOriginalData ? kOriginalData : kScreenData)});
+    rows.push_back({LoadString(StringId::FileType), info.fileType});
+    rows.push_back({LoadString(StringId::DataSource), info.deviceModel});
+    rows.push_back({LoadString(StringId::FrameCount), StringPrintf("%d", info.frameCount)});
+    rows.push_back({LoadString(StringId::DataType),
+                    LoadString(info.isOriginalData ? StringId::OriginalData : StringId::ScreenData)});
 }
 
 void WaveformAnalysis::DescribeCurrentFrame(std::vector<WFileInfoRow>& rows, int32_t& frameNumber,

@@ -4,6 +4,7 @@
 #include "appcore/Startup.h"
 #include "dialogs/ExportDialog.h"
 #include "platform/Language.h"
+#include "platform/StringIds.h"
 #include "platform/qt/QtTranslations.h"
 #include "platform/qt/QtUserMessages.h"
 #include "shell/CommandIds.h"
@@ -697,7 +698,7 @@ QString OkButtonOfNextBox(const std::string& picture) {
         box->accept();
     });
     QtUserMessages messages;
-    ShowMessageId(messages, 6, std::nullopt, kMbIconExclamation); // "Export file ok!"
+    ShowMessageId(messages, StringId::ExportFileOk, std::nullopt, kMbIconExclamation);
     return text;
 }
 

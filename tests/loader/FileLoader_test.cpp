@@ -108,17 +108,18 @@ TEST_F(LoadFileTest, FailuresShowTheirMessageAndKeepThePreviousFile) {
     const struct {
         const char* what;
         std::string path;
-        int messageId; // 0: no box
+        std::optional<StringId> message; // none: no box
         size_t fileFailures;
     } cases[] = {
-        {"wrong magic", Write("bad.sav", wavegen::SavBytes(badMagic)), 116, 0},
-        {"empty file", Write("empty.sav", ""), 116, 0},
-        {"no frames", Write("none.sav", wavegen::SavBytes(noFrames)), 10, 0},
-        {"truncated codes", Write("cut.rec", wavegen::SavBytes(Recording(1)).substr(0, 200)), 10, 0},
-        {"missing file", m_dir.File("missing.sav"), 0, 1},
-        {"unknown extension", Write("wave.txt", wavegen::SavBytes(Recording(1))), 0, 0},
-        {"no extension", Write("wave", wavegen::SavBytes(Recording(1))), 0, 0},
-        {"trailing dot", Write("wave.", wavegen::SavBytes(Recording(1))), 0, 0},
+        {"wrong magic", Write("bad.sav", wavegen::SavBytes(badMagic)), StringId::IncorrectFile, 0},
+        {"empty file", Write("empty.sav", ""), StringId::IncorrectFile, 0},
+        {"no frames", Write("none.sav", wavegen::SavBytes(noFrames)), StringId::WaveformDataError, 0},
+        {"truncated codes", Write("cut.rec", wavegen::SavBytes(Recording(1)).substr(0, 200)),
+         StringId::WaveformDataError, 0},
+        {"missing file", m_dir.File("missing.sav"), std::nullopt, 1},
+        {"unknown extension", Write("wave.txt", wavegen::SavBytes(Recording(1))), std::nullopt, 0},
+        {"no extension", Write("wave", wavegen::SavBytes(Recording(1))), std::nullopt, 0},
+        {"trailing dot", Write("wave.", wavegen::SavBytes(Recording(1))), std::nullopt, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -141,13 +142,14 @@ TEST_F(LoadFileTest, FailuresShowTheirMessageAndKeepThePreviousFile) {
         EXPECT_EQ(loaded.document.info.filePath, good);
 
         EXPECT_EQ(m_messages.FileFailures().size(), c.fileFailures);
-        if (c.messageId == 0) {
+        if (!c.message) {
             EXPECT_TRUE(m_messages.Boxes().empty());
             continue;
         }
         ASSERT_EQ(m_messages.Boxes().size(), 1u);
         const MessageBoxRequest& box = m_messages.Boxes()[0];
-        EXPECT_EQ(box.text, c.messageId == 116 ? "Incorrect file!" : "Waveform data is error!");
+        EXPECT_EQ(box.text,
+                  c.message == StringId::IncorrectFile ? "Incorrect file!" : "Waveform data is error!");
         EXPECT_EQ(box.caption, "Scopeline");
         EXPECT_EQ(box.flags & 0xF0u, kMbIconExclamation);
         EXPECT_NE(box.flags & kMbSystemModal, 0u);
@@ -160,33 +162,33 @@ TEST_F(LoadFileTest, EachFailureHasTheMessageTheApplicationShowsForIt) {
         const char* what;
         LoadFailure failure;
         bool hasMessage;
-        int textId;
+        StringId textId;
         std::vector<std::string> details;
     } cases[] = {
-        {"loaded", {false, WFileResult::Ok}, false, 0, {}},
-        {"the file layer reported it", {false, WFileResult::OpenFailed}, false, 0, {}},
-        {"no reader for the extension", {true, WFileResult::Ok}, false, 0, {}},
-        {"another format", {false, WFileResult::WrongFormat}, true, 116, {}},
-        {"damaged data", {false, WFileResult::DataError}, true, 10, {}},
+        {"loaded", {false, WFileResult::Ok}, false, StringId{}, {}},
+        {"the file layer reported it", {false, WFileResult::OpenFailed}, false, StringId{}, {}},
+        {"no reader for the extension", {true, WFileResult::Ok}, false, StringId{}, {}},
+        {"another format", {false, WFileResult::WrongFormat}, true, StringId::IncorrectFile, {}},
+        {"damaged data", {false, WFileResult::DataError}, true, StringId::WaveformDataError, {}},
         {"a version the program cannot show",
          {false, WFileResult::UnsupportedVersion},
          true,
-         116,
+         StringId::IncorrectFile,
          {"unsupported format version"}},
         {"a data kind the program cannot show",
          {false, WFileResult::BadDataKind},
          true,
-         116,
+         StringId::IncorrectFile,
          {LoadFailureText({false, WFileResult::BadDataKind})}},
         {"a header size the program cannot show",
          {false, WFileResult::BadHeaderSize},
          true,
-         116,
+         StringId::IncorrectFile,
          {LoadFailureText({false, WFileResult::BadHeaderSize})}},
         {"no frames",
          {false, WFileResult::NoFrames},
          true,
-         116,
+         StringId::IncorrectFile,
          {LoadFailureText({false, WFileResult::NoFrames})}},
     };
     for (const auto& c : cases) {

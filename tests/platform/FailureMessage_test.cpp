@@ -22,14 +22,26 @@ TEST_F(FailureMessageTest, TheTextIsTheStringThenEachDetailOnALineOfItsOwn) {
         FailureMessage failure;
         const char* text;
     } cases[] = {
-        {"a string alone", kLangEnglish, {11, {}, kMbOk}, "Data error,  FFT disabled!"},
-        {"in Chinese", kLangChineseSimplified, {11, {}, kMbOk}, "数据错误，无法进行FFT！"},
+        {"a string alone",
+         kLangEnglish,
+         {StringId::DataErrorFftDisabled, {}, kMbOk},
+         "Data error,  FFT disabled!"},
+        {"in Chinese",
+         kLangChineseSimplified,
+         {StringId::DataErrorFftDisabled, {}, kMbOk},
+         "数据错误，无法进行FFT！"},
         {"with the reason",
          kLangEnglish,
-         {116, {"unsupported format version"}, kMbOk},
+         {StringId::IncorrectFile, {"unsupported format version"}, kMbOk},
          "Incorrect file!\nunsupported format version"},
-        {"two details", kLangEnglish, {116, {"first", "second"}, kMbOk}, "Incorrect file!\nfirst\nsecond"},
-        {"an empty detail still takes its line", kLangEnglish, {116, {""}, kMbOk}, "Incorrect file!\n"},
+        {"two details",
+         kLangEnglish,
+         {StringId::IncorrectFile, {"first", "second"}, kMbOk},
+         "Incorrect file!\nfirst\nsecond"},
+        {"an empty detail still takes its line",
+         kLangEnglish,
+         {StringId::IncorrectFile, {""}, kMbOk},
+         "Incorrect file!\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -41,7 +53,8 @@ TEST_F(FailureMessageTest, TheTextIsTheStringThenEachDetailOnALineOfItsOwn) {
 TEST_F(FailureMessageTest, ShowFailureShowsTheTextWithItsFlagsUnderTheApplicationTitle) {
     SetUiLanguage(kLangEnglish);
     RecordingUserMessages messages;
-    const FailureMessage failure{116, {"unsupported format version"}, kMbOk | kMbIconExclamation};
+    const FailureMessage failure{
+        StringId::IncorrectFile, {"unsupported format version"}, kMbOk | kMbIconExclamation};
     ShowFailure(messages, failure);
     ASSERT_EQ(messages.Boxes().size(), 1u);
     const MessageBoxRequest& box = messages.Boxes()[0];
@@ -52,11 +65,11 @@ TEST_F(FailureMessageTest, ShowFailureShowsTheTextWithItsFlagsUnderTheApplicatio
 }
 
 TEST_F(FailureMessageTest, MessagesAreEqualWhenTextDetailsAndFlagsAre) {
-    const FailureMessage base{116, {"reason"}, kMbIconExclamation};
-    EXPECT_EQ(base, (FailureMessage{116, {"reason"}, kMbIconExclamation}));
-    EXPECT_NE(base, (FailureMessage{10, {"reason"}, kMbIconExclamation}));
-    EXPECT_NE(base, (FailureMessage{116, {}, kMbIconExclamation}));
-    EXPECT_NE(base, (FailureMessage{116, {"reason"}, kMbOk}));
+    const FailureMessage base{StringId::IncorrectFile, {"reason"}, kMbIconExclamation};
+    EXPECT_EQ(base, (FailureMessage{StringId::IncorrectFile, {"reason"}, kMbIconExclamation}));
+    EXPECT_NE(base, (FailureMessage{StringId::WaveformDataError, {"reason"}, kMbIconExclamation}));
+    EXPECT_NE(base, (FailureMessage{StringId::IncorrectFile, {}, kMbIconExclamation}));
+    EXPECT_NE(base, (FailureMessage{StringId::IncorrectFile, {"reason"}, kMbOk}));
 }
 
 } // namespace

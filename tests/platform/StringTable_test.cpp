@@ -26,6 +26,11 @@ private:
     uint16_t m_saved;
 };
 
+// These tests check the table itself, row by row, so they name rows by their ids.
+StringId Id(long id) {
+    return static_cast<StringId>(id);
+}
+
 struct KnownString {
     int id;
     const char* english;
@@ -77,9 +82,9 @@ const KnownString kKnown[] = {
 TEST(StringTableTest, KnownTextsInBothLanguages) {
     for (const auto& s : kKnown) {
         SCOPED_TRACE(s.id);
-        EXPECT_TRUE(HasString(s.id));
-        EXPECT_EQ(LoadString(s.id, kLangEnglish), s.english);
-        EXPECT_EQ(LoadString(s.id, kLangChineseSimplified), s.chinese);
+        EXPECT_TRUE(HasString(Id(s.id)));
+        EXPECT_EQ(LoadString(Id(s.id), kLangEnglish), s.english);
+        EXPECT_EQ(LoadString(Id(s.id), kLangChineseSimplified), s.chinese);
     }
 }
 
@@ -96,10 +101,10 @@ TEST(StringTableTest, EveryIdTheProgramUsesIsPresent) {
         ids.push_back(id); // status-bar prompts and tooltips of the commands
     }
     for (int id : ids) {
-        EXPECT_TRUE(HasString(id)) << id;
+        EXPECT_TRUE(HasString(Id(id))) << id;
     }
-    EXPECT_FALSE(HasString(2));
-    EXPECT_EQ(LoadString(2, kLangEnglish), "");
+    EXPECT_FALSE(HasString(Id(2)));
+    EXPECT_EQ(LoadString(Id(2), kLangEnglish), "");
 }
 
 // Every data row of the table file: a decimal id, a name, an English and a Chinese text, all non-empty; ids
@@ -137,8 +142,8 @@ TEST(StringTableTest, EveryRowHasBothTexts) {
         EXPECT_TRUE(names.insert(name).second) << "duplicate name";
         EXPECT_GT(tab3, tab2 + 1) << "empty English text";
         EXPECT_GT(line.size(), tab3 + 1) << "empty Chinese text";
-        EXPECT_FALSE(LoadString(static_cast<int>(id), kLangEnglish).empty());
-        EXPECT_FALSE(LoadString(static_cast<int>(id), kLangChineseSimplified).empty());
+        EXPECT_FALSE(LoadString(Id(id), kLangEnglish).empty());
+        EXPECT_FALSE(LoadString(Id(id), kLangChineseSimplified).empty());
     }
     EXPECT_GT(rows, 100);
 }
@@ -165,7 +170,7 @@ TEST(StringTableTest, NamesCarryTheIdsOfTheirRows) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.english);
         EXPECT_EQ(static_cast<uint32_t>(c.name), c.id);
-        EXPECT_EQ(LoadString(static_cast<int>(c.name), kLangEnglish), c.english);
+        EXPECT_EQ(LoadString(c.name, kLangEnglish), c.english);
     }
 }
 
@@ -184,10 +189,10 @@ TEST(StringTableTest, LoadStringFollowsTheUiLanguage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         SetUiLanguage(c.language);
-        EXPECT_EQ(LoadString(116), c.expected);
+        EXPECT_EQ(LoadString(StringId::IncorrectFile), c.expected);
     }
     SetUiLanguage(kLangChineseSimplified);
-    EXPECT_EQ(LoadString(99999), "");
+    EXPECT_EQ(LoadString(Id(99999)), "");
 }
 
 // The measurement table shows one row per parameter: two parameters sharing a name would be
@@ -199,7 +204,7 @@ TEST(StringTableTest, MeasureParameterNamesAreDistinct) {
             if (id == 206) {
                 continue; // "Channel ID" sits among the parameter names but is a file-information label
             }
-            EXPECT_TRUE(names.insert(LoadString(id, language)).second)
+            EXPECT_TRUE(names.insert(LoadString(Id(id), language)).second)
                 << "id " << id << " language " << language;
         }
     }

@@ -16,7 +16,7 @@ void CollectIds(const std::vector<MenuEntry>& entries, std::set<int32_t>& ids, i
         if (entry.kind == MenuEntry::Kind::Separator) {
             continue;
         }
-        EXPECT_FALSE(LoadString(entry.textId).empty()) << entry.textId;
+        EXPECT_FALSE(LoadString(entry.textId).empty()) << static_cast<uint32_t>(entry.textId);
         ++texts;
         if (entry.kind == MenuEntry::Kind::Command) {
             EXPECT_TRUE(ids.insert(entry.id).second) << "id twice: " << entry.id;

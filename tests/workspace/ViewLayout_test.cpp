@@ -90,7 +90,7 @@ TEST_F(ViewLayoutTest, TheSettingsLineWrapsInsteadOfRunningOffTheWindow) {
         }
         ASSERT_GT(ViewTextWidth(SettingsLineText(channels)), wsfix::kWidth);
         // The last part, "Time/div:   [1.00ms]" (its label from the string table).
-        const int32_t timeWidth = ViewTextWidth(LoadString(188) + "   [1.00ms]");
+        const int32_t timeWidth = ViewTextWidth(LoadString(StringId::TimePerDivReadout) + "   [1.00ms]");
 
         // All channels: no read-out, so the time per division goes on below, from the left edge; nothing
         // reaches the right edge.

@@ -214,7 +214,7 @@ TEST_F(WaveformAnalysisTest, OperationsReturnWhatFailedWithTheMessageTheyShowed)
     const std::string corrupt = dir.File("corrupt.sav");
     ASSERT_TRUE(WriteBytes(corrupt, std::string(200, 'x')));
     constexpr int32_t kUnknownWindow = 9;
-    const FailureMessage fftDisabled{11, {}, kMbOk};
+    const FailureMessage fftDisabled{StringId::DataErrorFftDisabled, {}, kMbOk};
     struct Case {
         const char* what;
         std::function<std::optional<FailureMessage>(WaveformAnalysis&)> run; // the result's message
@@ -259,7 +259,7 @@ TEST_F(WaveformAnalysisTest, OperationsReturnWhatFailedWithTheMessageTheyShowed)
              EXPECT_FALSE(r);
              return r.message;
          },
-         FailureMessage{116, {}, kMbOk | kMbIconExclamation}},
+         FailureMessage{StringId::IncorrectFile, {}, kMbOk | kMbIconExclamation}},
         {"a frame with nothing to transform",
          [&](WaveformAnalysis& a) {
              EXPECT_TRUE(a.LoadFile(empty, false));

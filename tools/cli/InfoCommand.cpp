@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kWarningText = 545; // "warning"
-
 // A scale the file gives, or null: a scale of 0 is no value (see ChannelScales.h).
 void WriteScale(JsonStreamWriter& json, const char* key, const WDChannelSetting& setting,
                 ChannelScale scale) {
@@ -51,7 +49,8 @@ void WarnOfMissingScales(const LoadedWaveform& loaded, const std::string& path, 
                 const std::string text =
                     MissingSampleScaleText(channel.Setting(), loaded.document.info, scale);
                 if (!text.empty() && said.insert(text).second) {
-                    err << PrintablePath(path) << ": " << LoadString(kWarningText) << ": " << text << "\n";
+                    err << PrintablePath(path) << ": " << LoadString(StringId::Warning) << ": " << text
+                        << "\n";
                 }
             }
         }
@@ -98,10 +97,11 @@ void PrintText(const LoadedWaveform& loaded, const std::string& path, std::ostre
     // The four file-level rows of the file-information list, then what the graticule and the signal
     // processing take from the file.
     // The type comes from the path, the model from the file: both are printed by the rule for such texts.
-    out << LoadString(120) << ": " << PrintableText(info.fileType) << "\n";
-    out << LoadString(121) << ": " << PrintableText(info.deviceModel) << "\n";
-    out << LoadString(126) << ": " << info.frameCount << "\n";
-    out << LoadString(127) << ": " << LoadString(info.isOriginalData ? 129 : 130) << "\n";
+    out << LoadString(StringId::FileType) << ": " << PrintableText(info.fileType) << "\n";
+    out << LoadString(StringId::DataSource) << ": " << PrintableText(info.deviceModel) << "\n";
+    out << LoadString(StringId::FrameCount) << ": " << info.frameCount << "\n";
+    out << LoadString(StringId::DataType) << ": "
+        << LoadString(info.isOriginalData ? StringId::OriginalData : StringId::ScreenData) << "\n";
     out << "dsoType " << info.dsoType << ", dataKind " << info.dataKind << ", divisions " << info.hDivisions
         << " x " << info.vDivisions << ", points per division " << info.hPointsPerDiv << " x "
         << info.vPointsPerDiv << "\n";

@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr int kNumberHeading = 182;
-constexpr int kParamHeading = 183;
-constexpr int kValueHeading = 184;
 // The unit kinds of the library's values and the two that never take a prefix (degrees, percent).
 constexpr uint16_t kFirstUnitKind = 1;
 constexpr uint16_t kLastUnitKind = 10;
@@ -49,17 +46,18 @@ std::string PadTo(const std::string& text, size_t width) {
 
 void PrintTables(const std::string& path, int32_t frame, const MeasureResultMap& results, std::ostream& out) {
     out << PrintablePath(path) << StringPrintf(", frame %d\n", frame);
-    size_t nameWidth = DisplayWidth(LoadString(kParamHeading));
+    size_t nameWidth = DisplayWidth(LoadString(StringId::ParamHeading));
     for (const auto& [channel, measured] : results) {
         for (const MeasureResult& result : measured) {
             nameWidth = std::max(nameWidth, DisplayWidth(MeasureParamName(result.code)));
         }
     }
-    const size_t numberWidth = std::max<size_t>(3, DisplayWidth(LoadString(kNumberHeading)));
+    const size_t numberWidth = std::max<size_t>(3, DisplayWidth(LoadString(StringId::NumberHeading)));
     for (const auto& [channel, measured] : results) {
         out << "\n" << channel->Name() << "\n";
-        out << PadTo(LoadString(kNumberHeading), numberWidth) << PadTo(LoadString(kParamHeading), nameWidth)
-            << LoadString(kValueHeading) << "\n";
+        out << PadTo(LoadString(StringId::NumberHeading), numberWidth)
+            << PadTo(LoadString(StringId::ParamHeading), nameWidth) << LoadString(StringId::ValueHeading)
+            << "\n";
         // Lines are numbered from 0, as the measurement dialog numbers them.
         for (size_t i = 0; i < measured.size(); ++i) {
             out << PadTo(std::to_string(i), numberWidth)

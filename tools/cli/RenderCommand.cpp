@@ -25,9 +25,6 @@
 
 namespace {
 
-constexpr int kFftDisabledText = 11; // "Data error,  FFT disabled!"
-constexpr int kOutOfRangeText = 224;
-
 // The options, parsed and checked against each other.
 struct RenderPlan {
     ViewChoice view = ViewChoice::Original;
@@ -188,7 +185,7 @@ bool ApplyFilter(WorkspaceSession& session, const FilterArgument& filter, std::s
         lowFactor = factorOf(low);
     }
     const auto outOfRange = [&](const FilterCutoff& cutoff) {
-        return LoadString(kOutOfRangeText) +
+        return LoadString(StringId::OutOfRange) +
                StringPrintf(": the cut-off %g%s is not below %s, the highest this file's sampling allows",
                             cutoff.value, cutoff.unit.c_str(),
                             HertzText(hertzOf(settings.maxFactor)).c_str());
@@ -203,7 +200,7 @@ bool ApplyFilter(WorkspaceSession& session, const FilterArgument& filter, std::s
         error = outOfRange(low);
         return false;
     case FilterFactorProblem::BandTooNarrow:
-        error = LoadString(kOutOfRangeText) +
+        error = LoadString(StringId::OutOfRange) +
                 StringPrintf(": the pass band %g%s to %g%s is narrower than %s, the least width this file's "
                              "sampling allows",
                              low.value, low.unit.c_str(), high.value, high.unit.c_str(),
@@ -355,7 +352,7 @@ int RunRender(RenderOptions& options, std::ostream& out, std::ostream& err) {
     const int32_t checked = plan.view == ViewChoice::Original ? plan.channel : 0;
     if (samplesNeeded && !session.CheckSamples(checked, error)) {
         if (plan.view == ViewChoice::Spectrum) {
-            return fail(LoadString(kFftDisabledText) + " (" + error + ")");
+            return fail(LoadString(StringId::DataErrorFftDisabled) + " (" + error + ")");
         }
         if (IsFilterView(plan.view)) {
             return fail("--filter " + PrintableText(options.filter) + ": " + error);

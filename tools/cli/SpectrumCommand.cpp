@@ -27,7 +27,6 @@ constexpr double kHertzPerMicrohertz = 1e-6;
 constexpr double kVoltsPerMicrovolt = 1e-6;
 constexpr double kSecondsPerPicosecond = 1e-12;
 constexpr size_t kTextColumnWidth = 16;
-constexpr int kFftDisabledText = 11; // "Data error,  FFT disabled!"
 
 // One column of a printed table: a spectrum channel of the view, or a whole-record spectrum.
 struct ColumnView {
@@ -286,7 +285,7 @@ int RunSpectrum(SpectrumOptions& options, std::ostream& out, std::ostream& err) 
         // spectra are computed for every channel of the frame, and the workspace refuses them all for one
         // channel without sample period, with its own message, said here as well.
         if (done && !session.CheckSamples(options.full ? position : 0, error)) {
-            std::string reason = LoadString(kFftDisabledText);
+            std::string reason = LoadString(StringId::DataErrorFftDisabled);
             reason.append(" (").append(error).append(")");
             error = std::move(reason);
             done = false;

@@ -8,12 +8,6 @@
 #include "platform/StringTable.h"
 #include "platform/WindowHost.h"
 
-namespace {
-
-constexpr int kScreenImageText = 544; // "the frame holds a screen image, not samples"
-
-} // namespace
-
 WorkspaceSession::WorkspaceSession(gdi::Size size) : m_window(size.cx, size.cy), m_analysis(m_messages) {
     m_window.SetMessageHandler([this](uint32_t message, WPARAM wParam, LPARAM lParam) {
         return m_analysis.WindowProc(message, wParam, lParam);
@@ -86,7 +80,7 @@ bool WorkspaceSession::ShowsScreenImages() const {
 
 bool WorkspaceSession::CheckSamples(int32_t position, std::string& error) const {
     if (ShowsScreenImages()) {
-        error = LoadString(kScreenImageText);
+        error = LoadString(StringId::FrameHoldsScreenImage);
         return false;
     }
     const FrameTraces* record = m_analysis.TimeView().CurrentFrameRecord();

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int kAppTitle = 57344;
-
 QMessageBox::Icon IconOf(uint32_t flags) {
     switch (flags & 0x00F0u) {
     case kMbIconError:
@@ -28,7 +26,7 @@ QMessageBox::Icon IconOf(uint32_t flags) {
 
 int QtUserMessages::Show(const MessageBoxRequest& request) {
     const QString caption =
-        QString::fromStdString(request.caption.empty() ? LoadString(kAppTitle) : request.caption);
+        QString::fromStdString(request.caption.empty() ? LoadString(StringId::AppTitle) : request.caption);
     QMessageBox box(IconOf(request.flags), caption, QString::fromStdString(request.text),
                     QMessageBox::NoButton, m_parent);
     box.setWindowModality(Qt::ApplicationModal);
