@@ -1,10 +1,10 @@
 #include "app/CMainFrame.h"
 
 #include "app/CChildView.h"
+#include "app/qt/QtLockKeys.h"
+#include "app/qt/QtUserMessages.h"
 #include "appcore/SettingsStore.h"
 #include "platform/StringTable.h"
-#include "platform/qt/QtLockKeys.h"
-#include "platform/qt/QtUserMessages.h"
 #include "shell/CommandIds.h"
 #include "shell/LockIndicators.h"
 #include "shell/OpenDialogFolder.h"

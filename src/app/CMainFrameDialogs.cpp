@@ -2,6 +2,7 @@
 // what its OK means goes to the client view's controller.
 
 #include "app/CMainFrame.h"
+#include "app/qt/QtUserMessages.h"
 #include "dialogs/AboutDialog.h"
 #include "dialogs/ExportDialog.h"
 #include "dialogs/FftDialog.h"
@@ -11,7 +12,6 @@
 #include "export/ExportDataCfg.h"
 #include "export/ExportRequest.h"
 #include "platform/FolderLauncher.h"
-#include "platform/qt/QtUserMessages.h"
 #include "shell/FileInfoTable.h"
 #include "shell/MeasurementTable.h"
 

@@ -1,13 +1,13 @@
 // scopeline: the desktop application.
 
 #include "app/CMainFrame.h"
+#include "app/qt/QtSettingsStore.h"
+#include "app/qt/QtTranslations.h"
+#include "app/qt/QtUserMessages.h"
 #include "appcore/Startup.h"
 #include "platform/Font.h"
 #include "platform/InterruptCleanup.h"
 #include "platform/Language.h"
-#include "platform/qt/QtSettingsStore.h"
-#include "platform/qt/QtTranslations.h"
-#include "platform/qt/QtUserMessages.h"
 
 #include <QApplication>
 #include <QIcon>

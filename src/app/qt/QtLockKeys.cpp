@@ -1,4 +1,4 @@
-#include "platform/qt/QtLockKeys.h"
+#include "app/qt/QtLockKeys.h"
 
 #include <QGuiApplication>
 

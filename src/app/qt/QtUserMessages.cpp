@@ -1,4 +1,4 @@
-#include "platform/qt/QtUserMessages.h"
+#include "app/qt/QtUserMessages.h"
 
 #include "platform/StringTable.h"
 
