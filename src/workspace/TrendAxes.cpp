@@ -147,7 +147,8 @@ AxisSpan TrendValueAxis(double min, double max, int32_t maxDivisions) {
         double step = NiceStepAtLeast(half / double(rows / 2));
         // Round lines where the value allows: a step down to a tenth as large of which the value is a
         // multiple (12.5 % in steps of 0.1, not 12.5 +- 0.2 at 11.7, 11.9, ...).
-        for (double smaller = step; smaller >= step / 10.0 * (1.0 - 1e-9); smaller = PreviousNiceStep(smaller)) {
+        for (double smaller = step; smaller >= step / 10.0 * (1.0 - 1e-9);
+             smaller = PreviousNiceStep(smaller)) {
             const double multiple = middle / smaller;
             if (std::fabs(multiple - std::round(multiple)) <= kLabelTolerance) {
                 step = smaller;
@@ -199,7 +200,8 @@ std::vector<std::string> TrendFrameLabelTexts(const AxisSpan& span) {
     std::vector<std::string> texts;
     texts.reserve(span.lines);
     for (size_t k = 0; k < span.lines; ++k) {
-        texts.push_back(StringPrintf("%lld", static_cast<long long>(std::llround(span.first + double(k) * span.step))));
+        texts.push_back(
+            StringPrintf("%lld", static_cast<long long>(std::llround(span.first + double(k) * span.step))));
     }
     return texts;
 }

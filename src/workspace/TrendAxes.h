@@ -44,8 +44,8 @@ std::vector<std::string> TrendFrameLabelTexts(const AxisSpan& span);
 // The value axis's texts, bottom to top: the number with the decimals the step needs (and more only where a
 // constant series' centre needs them, up to what tells its lines apart) directly followed by one SI prefix
 // for the whole axis: the one that brings the largest line into 1 .. 1000, or the next smaller one where its
-// texts are no longer ("990" ... rather than "0.990k" ...). Units that take no
-// prefix ("%", "°") get none. The unit itself stands once beside the axis.
+// texts are no longer ("990" ... rather than "0.990k" ...). Units that take no prefix ("%", "°") get none.
+// The unit itself stands once beside the axis.
 std::vector<std::string> TrendValueLabelTexts(const AxisSpan& span, const std::string& unit);
 
 // A single value as the trend's read-out shows it: "%g" of the value brought to 1 .. 1000 by an SI prefix,

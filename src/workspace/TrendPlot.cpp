@@ -89,8 +89,7 @@ int32_t AlongLines(const std::vector<int32_t>& lines, double position) {
     const double last = double(lines.size() - 2);
     const double division = std::clamp(std::floor(position), 0.0, last);
     const auto k = size_t(division);
-    const double pixel =
-        double(lines[k]) + (position - division) * double(lines[k + 1] - lines[k]);
+    const double pixel = double(lines[k]) + (position - division) * double(lines[k + 1] - lines[k]);
     return int32_t(std::lround(std::clamp(pixel, -kFarPixels, kFarPixels)));
 }
 
@@ -159,7 +158,8 @@ TrendPlot::TrendPlot(TrendSeries series, const gdi::Rect& client)
     }
 
     const std::string parameter =
-        m_unit.empty() ? series.name : FillTemplate(LoadString(StringId::TrendCaption), {series.name, m_unit});
+        m_unit.empty() ? series.name
+                       : FillTemplate(LoadString(StringId::TrendCaption), {series.name, m_unit});
     m_caption = series.channel.empty() ? parameter : series.channel + "  " + parameter;
     if (m_current) {
         const std::optional<double>& value = m_values[*m_current];
@@ -205,8 +205,8 @@ void TrendPlot::Arrange(const gdi::Rect& client, int32_t textRows) {
         widestLabel = std::max(widestLabel, TextWidth(labelFont, label));
     }
     const int32_t unitWidth = TextWidth(labelFont, m_unit);
-    margins.left = std::max(kMinLeftMargin,
-                            kEdge + (unitWidth > 0 ? unitWidth + kUnitGap : 0) + widestLabel + kAxisTickLength);
+    margins.left = std::max(kMinLeftMargin, kEdge + (unitWidth > 0 ? unitWidth + kUnitGap : 0) + widestLabel +
+                                                kAxisTickLength);
 
     // The frame axis: whether points fit decides the room beyond the first and last frames; the last label,
     // centred on the right edge, decides the right margin (worked out twice, as it may change the axis).
@@ -219,8 +219,8 @@ void TrendPlot::Arrange(const gdi::Rect& client, int32_t textRows) {
         const int32_t plotWidth = client.Width() - margins.left - margins.right;
         const double frameSpan = double(lastFrame) - double(firstFrame) + 1.0;
         m_pointMarkers = double(plotWidth) / frameSpan >= double(kMarkerSpacing);
-        m_frameAxis = TrendFrameAxis(firstFrame, lastFrame, m_pointMarkers ? 0.5 : 0.0,
-                                     plotWidth / kMinColumnPixels);
+        m_frameAxis =
+            TrendFrameAxis(firstFrame, lastFrame, m_pointMarkers ? 0.5 : 0.0, plotWidth / kMinColumnPixels);
         m_frameLabels = TrendFrameLabelTexts(m_frameAxis);
         const int32_t lastWidth = m_frameLabels.empty() ? 0 : TextWidth(labelFont, m_frameLabels.back());
         margins.right = std::max(kMinRightMargin, lastWidth / 2 + kEdge);

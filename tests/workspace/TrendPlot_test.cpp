@@ -122,7 +122,8 @@ TEST(TrendPlot, AFrameWithoutValueBreaksTheLine) {
             << c.what;
         // The frame without value is marked on the bottom edge, not on the trace.
         const int32_t x = drawn.plot.FrameToX(double(gap + 1));
-        EXPECT_EQ(drawn.bitmap.GetPixel(x, drawn.plot.PlotRect().bottom - 2), gdi::Rgb(255, 128, 0)) << c.what;
+        EXPECT_EQ(drawn.bitmap.GetPixel(x, drawn.plot.PlotRect().bottom - 2), gdi::Rgb(255, 128, 0))
+            << c.what;
     }
 }
 
@@ -133,9 +134,10 @@ TEST(TrendPlot, FramesThatAreNotNeighboursAreNotJoined) {
     const int32_t from = drawn.plot.FrameToX(3.0) + 3;
     const int32_t to = drawn.plot.FrameToX(7.0) - 3;
     EXPECT_EQ(CountColour(drawn.bitmap, kTrace, ColumnsBetween(drawn.plot, from, to)), 0);
-    EXPECT_GT(CountColour(drawn.bitmap, kTrace,
-                          ColumnsBetween(drawn.plot, drawn.plot.FrameToX(7.0) + 3, drawn.plot.FrameToX(8.0) - 3)),
-              0);
+    EXPECT_GT(
+        CountColour(drawn.bitmap, kTrace,
+                    ColumnsBetween(drawn.plot, drawn.plot.FrameToX(7.0) + 3, drawn.plot.FrameToX(8.0) - 3)),
+        0);
 }
 
 TEST(TrendPlot, TheCurrentFrameIsAVerticalLineAtItsFrame) {
@@ -202,9 +204,10 @@ TEST(TrendPlot, AConstantSeriesRunsAlongTheMiddle) {
         // Every trace pixel lies on that row (or on the points around it, where there are points), from the
         // first frame to the last.
         const int32_t reach = drawn.plot.ShowsPointMarkers() ? 2 : 0;
-        const int32_t onRow = CountColour(drawn.bitmap, kTrace, {plot.left, middle, plot.right + 1, middle + 1});
-        const int32_t nearRow =
-            CountColour(drawn.bitmap, kTrace, {plot.left, middle - reach, plot.right + 1, middle + reach + 1});
+        const int32_t onRow =
+            CountColour(drawn.bitmap, kTrace, {plot.left, middle, plot.right + 1, middle + 1});
+        const int32_t nearRow = CountColour(drawn.bitmap, kTrace,
+                                            {plot.left, middle - reach, plot.right + 1, middle + reach + 1});
         EXPECT_EQ(CountColour(drawn.bitmap, kTrace, drawn.bitmap.Bounds()), nearRow) << c.what;
         const int32_t first = drawn.plot.FrameToX(1.0);
         const int32_t last = drawn.plot.FrameToX(double(c.frames));
@@ -265,9 +268,8 @@ TEST(TrendPlot, AValueWithoutValidNeighboursStillShows) {
 
 TEST(TrendPlot, FramesAreIntegersAndValuesFitTheirLabels) {
     const Drawn drawn = Draw(Series(Ramp(1000, 0.95e3, 0.1), "Hz"));
-    EXPECT_EQ(drawn.plot.FrameLabels(),
-              (std::vector<std::string>{"0", "100", "200", "300", "400", "500", "600", "700", "800", "900",
-                                        "1000"}));
+    EXPECT_EQ(drawn.plot.FrameLabels(), (std::vector<std::string>{"0", "100", "200", "300", "400", "500",
+                                                                  "600", "700", "800", "900", "1000"}));
     EXPECT_EQ(drawn.plot.FrameToX(0.0), drawn.plot.PlotRect().left);
     EXPECT_EQ(drawn.plot.FrameToX(1000.0), drawn.plot.PlotRect().right);
     // Every value lies inside the plot, clear of the frame.
@@ -349,7 +351,8 @@ std::vector<PictureCase> PictureCases() {
         // Rise times drifting around 35 ns with some scatter, and runs of frames without an edge.
         TrendSeries s;
         for (size_t k = 0; k < 300; ++k) {
-            const bool noEdge = (k >= 60 && k < 75) || k == 140 || k == 141 || (k >= 230 && k < 232) || k == 290;
+            const bool noEdge =
+                (k >= 60 && k < 75) || k == 140 || k == 141 || (k >= 230 && k < 232) || k == 290;
             s.values.push_back(noEdge ? std::nullopt
                                       : std::optional<double>(35e-9 + 3e-9 * std::sin(double(k) / 40.0) +
                                                               0.4e-9 * std::sin(double(k) * 2.3)));
