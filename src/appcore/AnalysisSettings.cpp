@@ -11,20 +11,18 @@
 
 namespace {
 
-// The factors of a filter type (0 low-pass, 1 high-pass, 2 band-pass), const or not with the settings;
-// null for any other type.
+// The factors of a filter type, const or not with the settings; null for a value outside the enumeration.
 template <typename Settings>
-auto FactorsOf(Settings& settings, int32_t type) -> decltype(&settings.bandFactors) {
+auto FactorsOf(Settings& settings, FilterType type) -> decltype(&settings.bandFactors) {
     switch (type) {
-    case 0:
+    case FilterType::LowPass:
         return &settings.lowPassFactors;
-    case 1:
+    case FilterType::HighPass:
         return &settings.highPassFactors;
-    case 2:
+    case FilterType::BandPass:
         return &settings.bandFactors;
-    default:
-        return nullptr;
     }
+    return nullptr;
 }
 
 bool InRange(float value, float lo, float hi) {
@@ -60,7 +58,7 @@ std::string StatePath(const std::string& directory) {
 
 } // namespace
 
-bool AnalysisSettings::GetFactors(int32_t type, float& low, float& high) const {
+bool AnalysisSettings::GetFactors(FilterType type, float& low, float& high) const {
     const FactorPair* pair = FactorsOf(*this, type);
     if (pair == nullptr) {
         return false;
@@ -70,7 +68,7 @@ bool AnalysisSettings::GetFactors(int32_t type, float& low, float& high) const {
     return true;
 }
 
-bool AnalysisSettings::SetFactors(int32_t type, float low, float high) {
+bool AnalysisSettings::SetFactors(FilterType type, float low, float high) {
     FactorPair* pair = FactorsOf(*this, type);
     if (pair == nullptr) {
         return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/FilterType.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -26,13 +28,14 @@ struct AnalysisSettings {
     float maxFactor = 101.0f;    // factors must stay below this
     int32_t fftWindowIndex = 0;  // list position of the last FFT window
 
-    // The stored factors of a filter type (0 low-pass, 1 high-pass, 2 band-pass), each brought into
-    // [minFactor, maxFactor): a low factor outside becomes minFactor, a high one maxFactor - 1. Returns false
-    // and leaves the outputs unchanged for any other type.
-    bool GetFactors(int32_t type, float& low, float& high) const;
+    // The stored factors of a filter type, each brought into [minFactor, maxFactor): a low factor outside
+    // becomes minFactor, a high one maxFactor - 1. Returns false and leaves the outputs unchanged for a value
+    // outside the enumeration.
+    bool GetFactors(FilterType type, float& low, float& high) const;
 
-    // Stores the factors of a filter type; any other type changes nothing (and returns false).
-    bool SetFactors(int32_t type, float low, float high);
+    // Stores the factors of a filter type; a value outside the enumeration changes nothing (and returns
+    // false).
+    bool SetFactors(FilterType type, float low, float high);
 
     // The state-file record.
     Bytes ToBytes() const;

@@ -8,8 +8,8 @@
 // band-pass between the two.
 enum class FilterType { LowPass, HighPass, BandPass };
 
-// The type's number where it leaves the program's own code: the DSP library's filter selector, which the
-// analysis settings also index the type's stored factors by (0 low-pass, 1 high-pass, 2 band-pass).
+// The type's number where it leaves the program's own code: the DSP library's filter selector (0 low-pass,
+// 1 high-pass, 2 band-pass).
 constexpr int32_t FilterTypeCode(FilterType type) {
     switch (type) {
     case FilterType::LowPass:

@@ -157,7 +157,7 @@ bool FilterDialogModel::Accept() {
     m_highFactor = highFactor;
     m_lowFactor = lowFactor;
     m_settings.filterTypeIndex = m_position;
-    m_settings.SetFactors(FilterTypeCode(m_type), lowFactor, highFactor);
+    m_settings.SetFactors(m_type, lowFactor, highFactor);
     return true;
 }
 
@@ -199,7 +199,7 @@ void FilterDialogModel::ShowFactors(float low, float high) {
 void FilterDialogModel::ShowRememberedFactors() {
     float low = 0.0f;
     float high = 0.0f;
-    m_settings.GetFactors(FilterTypeCode(m_type), low, high);
+    m_settings.GetFactors(m_type, low, high);
     ShowFactors(low, high);
 }
 

@@ -60,20 +60,20 @@ TEST(AnalysisSettingsTest, DefaultRecordLayout) {
 TEST(AnalysisSettingsTest, GetFactorsBringsStoredFactorsIntoRange) {
     struct Case {
         const char* what;
-        int32_t type;
+        FilterType type;
         float storedLow;
         float storedHigh;
         float low;
         float high;
     };
     const Case cases[] = {
-        {"low-pass defaults", 0, 5, 95, 5, 95},
-        {"high-pass stored", 1, 10, 60, 10, 60},
-        {"band-pass stored", 2, 20, 80, 20, 80},
-        {"100 is below the maximum", 0, 0, 100, 0, 100},
-        {"101 becomes maximum - 1", 0, 5, 101, 5, 100},
-        {"negative low becomes the minimum", 1, -1, 50, 0, 50},
-        {"NaN becomes the bounds", 2, NAN, NAN, 0, 100},
+        {"low-pass defaults", FilterType::LowPass, 5, 95, 5, 95},
+        {"high-pass stored", FilterType::HighPass, 10, 60, 10, 60},
+        {"band-pass stored", FilterType::BandPass, 20, 80, 20, 80},
+        {"100 is below the maximum", FilterType::LowPass, 0, 100, 0, 100},
+        {"101 becomes maximum - 1", FilterType::LowPass, 5, 101, 5, 100},
+        {"negative low becomes the minimum", FilterType::HighPass, -1, 50, 0, 50},
+        {"NaN becomes the bounds", FilterType::BandPass, NAN, NAN, 0, 100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -85,20 +85,20 @@ TEST(AnalysisSettingsTest, GetFactorsBringsStoredFactorsIntoRange) {
         EXPECT_FLOAT_EQ(high, c.high);
     }
     AnalysisSettings settings;
-    settings.SetFactors(0, 1, 2);
+    settings.SetFactors(FilterType::LowPass, 1, 2);
     EXPECT_EQ(settings.lowPassFactors.low, 1.0f);
     EXPECT_EQ(settings.lowPassFactors.high, 2.0f);
     EXPECT_EQ(settings.highPassFactors.low, 5.0f) << "other types untouched";
-    settings.SetFactors(2, 3, 4);
+    settings.SetFactors(FilterType::BandPass, 3, 4);
     EXPECT_EQ(settings.bandFactors.low, 3.0f);
     EXPECT_EQ(settings.bandFactors.high, 4.0f);
 
     const AnalysisSettings before = settings;
-    EXPECT_FALSE(settings.SetFactors(3, 1, 2));
-    EXPECT_FALSE(settings.SetFactors(-1, 1, 2));
+    EXPECT_FALSE(settings.SetFactors(static_cast<FilterType>(3), 1, 2));
+    EXPECT_FALSE(settings.SetFactors(static_cast<FilterType>(-1), 1, 2));
     EXPECT_EQ(settings, before);
     float low = -7, high = -7;
-    EXPECT_FALSE(settings.GetFactors(3, low, high));
+    EXPECT_FALSE(settings.GetFactors(static_cast<FilterType>(3), low, high));
     EXPECT_EQ(low, -7.0f);
     EXPECT_EQ(high, -7.0f);
 }
@@ -206,9 +206,9 @@ TEST(AnalysisSettingsTest, SaveStateRoundTrips) {
     TempDir dir;
     AnalysisSettings settings;
     settings.filterTypeIndex = 1;
-    settings.SetFactors(0, 12.5f, 87.25f);
-    settings.SetFactors(1, 3.0f, 99.0f);
-    settings.SetFactors(2, 40.0f, 60.0f);
+    settings.SetFactors(FilterType::LowPass, 12.5f, 87.25f);
+    settings.SetFactors(FilterType::HighPass, 3.0f, 99.0f);
+    settings.SetFactors(FilterType::BandPass, 40.0f, 60.0f);
     settings.fftWindowIndex = 3;
     ASSERT_TRUE(WriteBytes(dir.File("sl_state.bin"), std::string(64, 'x'))) << "an older, longer file";
     ASSERT_TRUE(SaveState(settings, dir.Path() + "/"));

@@ -155,7 +155,7 @@ bool ApplyFilter(WorkspaceSession& session, const FilterArgument& filter, std::s
     const AnalysisSettings settings;
     float lowFactor = 0.0f;
     float highFactor = 0.0f;
-    settings.GetFactors(FilterTypeCode(filter.type), lowFactor, highFactor);
+    settings.GetFactors(filter.type, lowFactor, highFactor);
     const auto cutoffOf = [&](float factor) {
         FrequencyValue frequency;
         ALG::FactorToFrequency(period, perPoint, factor, frequency);
