@@ -3,6 +3,7 @@
 #include "shell/ClientController.h"
 #include "shell/CommandIds.h"
 #include "support/TempDir.h"
+#include "wavegen/GwfWriter.h"
 #include "wavegen/SavWriter.h"
 
 #include <gtest/gtest.h>
@@ -470,6 +471,43 @@ TEST_F(ClientControllerTest, PopupChannelItemsCarryTheChannelsOwnNumbers) {
     // One channel: no channel submenu.
     ASSERT_TRUE(client.Open(WriteSav(dir, "one.sav", {{1}})));
     EXPECT_NE(client.BuildPopup()[0].kind, PopupItem::Kind::Submenu);
+}
+
+// A general wave file may number a channel -1 (its index is a signed byte): choosing that channel shows it
+// alone, as any other; -1 is a channel's number here, not a stand-in for "all channels".
+TEST_F(ClientControllerTest, AChannelNumberedMinusOneIsAChannelLikeAnyOther) {
+    Attach();
+    wavegen::GwfDescription file;
+    wavegen::GwfFrame frame;
+    for (const int8_t index : {int8_t{-1}, int8_t{1}}) {
+        wavegen::GwfChannel channel;
+        channel.index = index;
+        for (int k = 0; k < 700; ++k) {
+            channel.codes.push_back(
+                static_cast<int16_t>(128 + (k % 50 < 25 ? 40 : -40) * (index < 0 ? 1 : 2)));
+        }
+        frame.channels.push_back(channel);
+    }
+    file.frames.push_back(frame);
+    const std::string path = dir.File("minus.wf");
+    ASSERT_TRUE(WriteBytes(path, wavegen::GwfBytes(file)));
+    ASSERT_TRUE(client.Open(path));
+    ASSERT_EQ(client.Analysis().TimeView().DisplayedTraces().size(), 2u);
+    std::vector<PopupItem> popup = client.BuildPopup();
+    ASSERT_EQ(popup[0].kind, PopupItem::Kind::Submenu);
+    ASSERT_EQ(popup[0].items.size(), 4u);
+    EXPECT_FALSE(popup[0].items[0].checked) << "the channel numbered -1 is not checked as if it were All";
+    EXPECT_TRUE(popup[0].items[3].checked);
+
+    ASSERT_TRUE(client.Execute(cmd::kPopupChannelBase));
+    EXPECT_EQ(client.Analysis().SelectedChannel(), ChannelChoice::One(-1));
+    const auto& shown = client.Analysis().TimeView().DisplayedTraces();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->ChannelIndex(), -1);
+    popup = client.BuildPopup();
+    EXPECT_TRUE(popup[0].items[0].checked);
+    EXPECT_FALSE(popup[0].items[1].checked);
+    EXPECT_FALSE(popup[0].items[3].checked);
 }
 
 TEST_F(ClientControllerTest, ReplayCommandsFollowTheReplayState) {
