@@ -366,32 +366,7 @@ void WaveView::GoToFrame(uint32_t index) {
     }
 }
 
-// ---------------------------------------------------------------------------------------------------------
-// Value formatting
-
-ScaledValue WaveView::FormatY(double value) const {
-    return ScaleInFamily(UnitFamily::voltage, value);
-}
-
-void WaveView::FormatYSplit(double value, double& scaled, std::string& unit) const {
-    const ScaledValue result = FormatY(value);
-    scaled = result.value;
-    unit = result.unit;
-}
-
-ScaledValue WaveView::FormatX(double value) const {
-    return ScaleInFamily(UnitFamily::time, value);
-}
-
-void WaveView::FormatXSplit(double value, double& scaled, std::string& unit) const {
-    const ScaledValue result = FormatX(value);
-    scaled = result.value;
-    unit = result.unit;
-}
-
-std::string WaveView::UnitPrefix(const std::string& unit, const std::string& base) const {
-    return UnitPrefixOf(unit, base);
-}
+// The hooks the spectrum view overrides; the value texts are in WaveViewFormat.cpp.
 
 void WaveView::OnTraceValues(const TraceValues&) {}
 
