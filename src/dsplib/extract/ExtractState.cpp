@@ -3,7 +3,7 @@
 namespace qsd {
 
 ExtractState& TheExtractState() {
-    static ExtractState state;
+    thread_local ExtractState state;
     return state;
 }
 

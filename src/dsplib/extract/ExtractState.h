@@ -19,7 +19,10 @@ struct ExtractState {
     }
 };
 
-// The library's one state object.
+// The calling thread's state object. Data_X_Process and the InterpolateWave that refines its destination are
+// a pair with no handle between them, so each thread keeps its own pending record: threads that extract
+// display points at once (the measurement of every frame on a pool of threads) never refine one another's
+// destinations.
 ExtractState& TheExtractState();
 
 } // namespace qsd

@@ -1,5 +1,5 @@
-// The exported functions of QSD_Measure. The library keeps the parameters of the last fnMeasure_Init in one
-// place; GetParaValue only reads them, so the 27 reads after an init cost nothing.
+// The exported functions of QSD_Measure. The library keeps the parameters of the last fnMeasure_Init of each
+// thread; GetParaValue only reads them, so the 27 reads after an init cost nothing.
 
 #include "dsplib/measure/ChannelAnalysis.h"
 #include "dsplib/measure/MeasureParams.h"
@@ -10,9 +10,12 @@
 
 namespace {
 
-// The parameters of the most recent fnMeasure_Init; all invalid before the first one.
+// The parameters of the most recent fnMeasure_Init on the calling thread; all invalid before its first one.
+// The interface pairs one init with the reads that follow it and no handle links them, so the table is per
+// thread: a thread's init and reads stay together while other threads measure (the measurement of every
+// frame of a recording runs on a pool of threads), and a single-threaded caller sees one table as before.
 qsd::ParamTable& MeasuredParameters() {
-    static qsd::ParamTable table{};
+    thread_local qsd::ParamTable table{};
     return table;
 }
 

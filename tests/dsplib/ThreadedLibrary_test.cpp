@@ -1,0 +1,114 @@
+// The measurement and extraction libraries called from several threads at once, as the measurement of every
+// frame of a recording calls them: each thread's init and reads (and each extraction and its refinement)
+// must stay together, whatever the other threads do meanwhile.
+
+#include "dsplib/qsd_dsp.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int32_t kThreads = 4;
+constexpr int32_t kRounds = 400;
+
+// A sine of `periods` periods over `count` codes, amplitude 1000 codes.
+std::vector<int16_t> Sine(int32_t count, double periods) {
+    std::vector<int16_t> codes(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        codes[static_cast<size_t>(i)] =
+            static_cast<int16_t>(std::lround(1000.0 * std::sin(2 * kPi * periods * i / count)));
+    }
+    return codes;
+}
+
+// Runs `work(thread)` on kThreads threads at once, started together.
+template <typename Work> void RunTogether(Work work) {
+    std::atomic<int32_t> ready{0};
+    std::vector<std::thread> threads;
+    for (int32_t t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&ready, &work, t] {
+            ++ready;
+            while (ready.load() < kThreads) {
+                std::this_thread::yield();
+            }
+            work(t);
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+}
+
+TEST(ThreadedLibraryTest, EachThreadReadsTheParametersOfItsOwnInit) {
+    // Thread t measures a sine of 10 (t + 1) periods over 10,000 samples of 1 us: its frequency is
+    // 1 kHz (t + 1). With one table for all threads, a read would often see another thread's init.
+    std::vector<std::vector<int16_t>> records;
+    for (int32_t t = 0; t < kThreads; ++t) {
+        records.push_back(Sine(10000, 10.0 * (t + 1)));
+    }
+    std::vector<int32_t> wrong(kThreads, 0);
+    RunTogether([&](int32_t t) {
+        const std::vector<int16_t>& codes = records[static_cast<size_t>(t)];
+        const MeasureInput input{codes.data(), static_cast<int32_t>(codes.size()), nullptr, 0};
+        const MeasureScale scale{1.0f, 1.0f, 1.0f, 0, 255};
+        for (int32_t round = 0; round < kRounds; ++round) {
+            fnMeasure_Init(&input, &scale, nullptr, nullptr);
+            DspValue frequency{};
+            std::this_thread::yield(); // give another thread the chance to init in between
+            const int32_t r = GetParaValue(13, &frequency);
+            // 1 kHz (t + 1) comes back as (t + 1) with prefix k.
+            if (r == QSD_INVALID_VALUE || frequency.prefix != 5 ||
+                std::fabs(frequency.value - static_cast<float>(t + 1)) > 1e-3f) {
+                ++wrong[static_cast<size_t>(t)];
+            }
+        }
+    });
+    for (int32_t t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(wrong[static_cast<size_t>(t)], 0) << "thread " << t;
+    }
+}
+
+TEST(ThreadedLibraryTest, EachThreadRefinesItsOwnExtraction) {
+    // Fewer samples than points: Data_X_Process holds each sample and InterpolateWave then refines the
+    // destination it filled. With one pending record for all threads, another thread's Data_X_Process
+    // would drop it and the destination would keep the held steps.
+    std::vector<std::vector<int16_t>> sources;
+    std::vector<std::vector<int16_t>> expected;
+    for (int32_t t = 0; t < kThreads; ++t) {
+        sources.push_back(Sine(200 + 10 * t, 3.0 + t));
+        std::vector<int16_t> points(1400, 0);
+        std::vector<int16_t>& source = sources.back();
+        const ExtractSegment from{source.data(), static_cast<int32_t>(source.size()), 300, 0, 1000, 1};
+        const ExtractSegment to{points.data(), static_cast<int32_t>(points.size()), 300, 0, 1000, 0};
+        Data_X_Process(from, to);
+        InterpolateWave(to, 0);
+        expected.push_back(points);
+    }
+    std::vector<int32_t> wrong(kThreads, 0);
+    RunTogether([&](int32_t t) {
+        std::vector<int16_t>& source = sources[static_cast<size_t>(t)];
+        std::vector<int16_t> points(1400, 0);
+        const ExtractSegment from{source.data(), static_cast<int32_t>(source.size()), 300, 0, 1000, 1};
+        const ExtractSegment to{points.data(), static_cast<int32_t>(points.size()), 300, 0, 1000, 0};
+        for (int32_t round = 0; round < kRounds / 4; ++round) {
+            Data_X_Process(from, to);
+            std::this_thread::yield();
+            InterpolateWave(to, 0);
+            if (points != expected[static_cast<size_t>(t)]) {
+                ++wrong[static_cast<size_t>(t)];
+            }
+        }
+    });
+    for (int32_t t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(wrong[static_cast<size_t>(t)], 0) << "thread " << t;
+    }
+}
+
+} // namespace
