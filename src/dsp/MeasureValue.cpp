@@ -1,0 +1,93 @@
+#include "dsp/MeasureValue.h"
+
+#include "dsp/DspFormat.h"
+#include "dsplib/qsd_dsp.h"
+#include "platform/StringPrintf.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// The unit kinds of the library's values and the last prefix index.
+constexpr uint16_t kFirstUnitKind = QSD_UNIT_S;
+constexpr uint16_t kLastUnitKind = QSD_UNIT_PERCENT;
+constexpr int16_t kLastPrefix = kDspPrefixGiga;
+
+bool TakesPrefix(uint16_t kind) {
+    return kind != QSD_UNIT_DEGREE && kind != QSD_UNIT_PERCENT;
+}
+
+// One unit text the library gives: its kind, and the factor from it to the kind's base unit.
+struct UnitEntry {
+    std::string text;
+    uint16_t kind = 0;
+    double factor = 1.0;
+};
+
+// Every unit text of every kind and prefix, kinds ascending and prefixes ascending within a kind, so the
+// first entry with a text is the one a search of kinds and prefixes in that order finds. Made once: the
+// measurement of every frame converts millions of results.
+const std::vector<UnitEntry>& UnitEntries() {
+    static const std::vector<UnitEntry> entries = [] {
+        std::vector<UnitEntry> made;
+        for (uint16_t kind = kFirstUnitKind; kind <= kLastUnitKind; ++kind) {
+            for (int16_t prefix = 0; prefix <= kLastPrefix; ++prefix) {
+                const double factor = TakesPrefix(kind) ? std::pow(1000.0, prefix - kDspPrefixNone) : 1.0;
+                made.push_back({DspUnitText(prefix, kind), kind, factor});
+            }
+        }
+        return made;
+    }();
+    return entries;
+}
+
+const UnitEntry* FindUnit(const std::string& unit) {
+    for (const UnitEntry& entry : UnitEntries()) {
+        if (entry.text == unit) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+// The unit kind whose base unit text is `baseUnit`; 0 for none.
+uint16_t KindOfBaseUnit(const std::string& baseUnit) {
+    for (uint16_t kind = kFirstUnitKind; kind <= kLastUnitKind; ++kind) {
+        if (DspUnitKindText(kind) == baseUnit) {
+            return kind;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+std::optional<double> BaseUnitValue(float value, const std::string& unit, std::string& base) {
+    base.clear();
+    const UnitEntry* entry = FindUnit(unit);
+    if (entry == nullptr) {
+        return std::nullopt;
+    }
+    base = DspUnitKindText(entry->kind);
+    return static_cast<double>(value) * entry->factor;
+}
+
+std::optional<double> MeasureBaseValue(const MeasureResult& result, std::string& base) {
+    const std::optional<double> value = BaseUnitValue(result.value, result.unit, base);
+    if (!result.valid || !value || !std::isfinite(*value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string BaseValueText(double value, const std::string& baseUnit) {
+    const uint16_t kind = KindOfBaseUnit(baseUnit);
+    if (kind == 0) {
+        return StringPrintf("%0.2f%s", value, baseUnit.c_str());
+    }
+    // The dialog's path: a library value of the kind without prefix, brought into [1, 1000).
+    const FormattedDspValue f = FormatDspValue(DspValue{static_cast<float>(value), kind, kDspPrefixNone});
+    return StringPrintf("%0.2f%s", static_cast<double>(f.value), f.unit.c_str());
+}

@@ -1,0 +1,74 @@
+// Measured values in base units, and base values written as the measurement dialog writes a result.
+
+#include "dsp/MeasureValue.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+
+namespace {
+
+TEST(MeasureValueTest, UnitTextsGiveTheirBaseUnitAndFactor) {
+    const struct {
+        float value;
+        const char* unit;
+        std::optional<double> expected;
+        const char* base;
+    } cases[] = {
+        {1.5f, "kHz", 1500.0, "Hz"},
+        {640.0f, "\u03bcs", 640e-6, "s"},
+        {3.0f, "V", 3.0, "V"},
+        {2.0f, "mV", 2e-3, "V"},
+        {5.0f, "GHz", 5e9, "Hz"},
+        {7.0f, "ps", 7e-12, "s"},
+        {1.0f, "mVS", 1e-3, "VS"},
+        {50.0f, "%", 50.0, "%"}, // percent takes no prefix
+        {90.0f, "\u00b0", 90.0, "\u00b0"},
+        {1.0f, "furlong", std::nullopt, ""}, // not a unit the library gives
+        {1.0f, "", std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        std::string base = "stale";
+        const std::optional<double> value = BaseUnitValue(c.value, c.unit, base);
+        ASSERT_EQ(value.has_value(), c.expected.has_value());
+        if (value) {
+            EXPECT_NEAR(*value, *c.expected, std::fabs(*c.expected) * 1e-7);
+        }
+        EXPECT_EQ(base, c.base);
+    }
+}
+
+TEST(MeasureValueTest, AResultHasABaseValueOnlyWhenValidAndFinite) {
+    std::string base;
+    EXPECT_EQ(MeasureBaseValue({13, 1.5f, "kHz", true}, base), std::optional<double>(1500.0));
+    EXPECT_FALSE(MeasureBaseValue({13, 1.5f, "kHz", false}, base));
+    EXPECT_EQ(base, "Hz"); // an invalid result still names its unit
+    EXPECT_FALSE(MeasureBaseValue({13, std::numeric_limits<float>::infinity(), "Hz", true}, base));
+    EXPECT_FALSE(MeasureBaseValue({13, 1.0f, "??", true}, base));
+}
+
+TEST(MeasureValueTest, BaseValuesAreWrittenAsTheDialogWritesResults) {
+    const struct {
+        double value;
+        const char* unit;
+        const char* text;
+    } cases[] = {
+        {1562.5, "Hz", "1.56kHz"},
+        {640e-6, "s", "640.00\u03bcs"},
+        {3.0, "V", "3.00V"},
+        {-0.25, "V", "-250.00mV"},
+        {0.0, "V", "0.00V"},
+        {150.0, "%", "150.00%"},
+        {-45.0, "\u00b0", "-45.00\u00b0"},
+        {2.0, "furlong", "2.00furlong"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BaseValueText(c.value, c.unit), c.text) << c.value << c.unit;
+    }
+}
+
+} // namespace
