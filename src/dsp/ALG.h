@@ -80,6 +80,13 @@ public:
     void PrepareMeasure(const WDChannel& channel, MeasureInput& input, MeasureScale& scale,
                         std::vector<int16_t>& display, int32_t& displayCount) const;
 
+    // The two steps of Measure, for callers that measure many frames the same way (the measurement of every
+    // frame): `singleParams` of one channel, and `dualParams` of a pair, appended to `results`. Both may
+    // throw std::bad_alloc (Measure catches it); results collected before stay.
+    void MeasureOne(const WDChannel& channel, std::vector<MeasureResult>& results) const;
+    void MeasurePair(const WDChannel& first, const WDChannel& second,
+                     std::vector<MeasureResult>& results) const;
+
     int32_t DisplayLength() const { return m_displayLength; }
     int32_t DsoKind() const { return m_dsoKind; }
     const DspSampling& Sampling() const { return m_sampling; }
@@ -89,9 +96,6 @@ public:
 private:
     // Reads every code of `codes` (ascending) from the library into `results`.
     static void Collect(const std::set<int32_t>& codes, std::vector<MeasureResult>& results);
-    void MeasureOne(const WDChannel& channel, std::vector<MeasureResult>& results) const;
-    void MeasurePair(const WDChannel& first, const WDChannel& second,
-                     std::vector<MeasureResult>& results) const;
 
     int32_t m_displayLength = 0; // display points of one screen: BoundedDisplayLength of the file
     int32_t m_dsoKind = 0;       // dsoType of the loaded file
