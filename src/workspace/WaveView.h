@@ -165,6 +165,9 @@ public:
     bool ShowFiltered() const { return m_showFiltered; }
     bool KeepOriginals() const { return m_keepOriginals; }
     bool CursorsVisible() const { return m_select.IsEnabled(); }
+    // Whether the cursor read-out is shown: cursors visible on the reference trace of time traces (not
+    // replay data). Their values are then the read-out's.
+    bool CursorsReadable() const;
     const std::string& XUnit() const { return m_xUnit; }
     const std::string& YUnit() const { return m_yUnit; }
     const tb::dso::GridRender& Graticule() const { return m_grid; }

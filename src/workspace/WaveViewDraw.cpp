@@ -350,10 +350,14 @@ void WaveView::DrawYUnit(gdi::DC& context) {
     context.DrawText(m_yUnit, rect, gdi::DT_LEFT | gdi::DT_VCENTER | gdi::DT_SINGLELINE);
 }
 
-std::string WaveView::CursorReadoutLine() const {
+bool WaveView::CursorsReadable() const {
     // Only cursors placed on the reference trace have values to read (none on a screen image).
-    if (!CursorsVisible() || m_mode == DataMode::Replay || m_traces.Reference() == nullptr ||
-        m_select.Reference() != m_traces.Reference()) {
+    return CursorsVisible() && m_mode != DataMode::Replay && m_traces.Reference() != nullptr &&
+           m_select.Reference() == m_traces.Reference();
+}
+
+std::string WaveView::CursorReadoutLine() const {
+    if (!CursorsReadable()) {
         return {};
     }
     const ValueProbe& c1 = m_select.Value1();

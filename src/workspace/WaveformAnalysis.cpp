@@ -125,6 +125,9 @@ LoadResult WaveformAnalysis::LoadFile(const std::string& path, bool asReplay) {
     // The new file has opened: the view lets the old document go before it is replaced, so the two are
     // never held at once.
     m_waveView.SetData(nullptr, DataMode::Normal);
+    // The gated views point into the old document's codes.
+    m_gatedResults.clear();
+    m_gatedChannels.clear();
     AdoptOpenedFile(m_loaded, std::move(parser), asReplay);
     m_replay = asReplay;
     m_fileInfo = m_loaded.document.info;
@@ -337,6 +340,11 @@ const MeasureResultMap* WaveformAnalysis::MeasureParameters() {
     if (!HasFile()) {
         return nullptr;
     }
+    m_alg.Measure(MeasuredChannels(), m_results);
+    return &m_results;
+}
+
+std::vector<const WDChannel*> WaveformAnalysis::MeasuredChannels() const {
     const std::vector<RenderChannel*>& traces =
         m_currentView == &m_fftView ? m_waveView.DisplayedTraces() : m_waveView.MeasurementSelection();
     std::vector<const WDChannel*> sources;
@@ -344,8 +352,83 @@ const MeasureResultMap* WaveformAnalysis::MeasureParameters() {
     for (const RenderChannel* trace : traces) {
         sources.push_back(trace->Channel());
     }
-    m_alg.Measure(sources, m_results);
-    return &m_results;
+    return sources;
+}
+
+std::vector<int32_t> WaveformAnalysis::MeasuredChannelIndices() const {
+    std::vector<int32_t> indices;
+    if (!HasFile()) {
+        return indices;
+    }
+    for (const WDChannel* channel : MeasuredChannels()) {
+        if (channel != nullptr) {
+            indices.push_back(channel->Index());
+        }
+    }
+    return indices;
+}
+
+std::optional<TimeGate> WaveformAnalysis::CursorGate() const {
+    if (!HasFile() || m_currentView != &m_waveView || !m_waveView.CursorsReadable()) {
+        return std::nullopt;
+    }
+    // The read-out's x values are picoseconds from the first sample, in single precision: at the plot's
+    // right edge one may round past the record's end, where no cursor can lie, so both are held within it.
+    constexpr double kSecondsPerPs = 1e-12;
+    const WaveSelect& cursors = m_waveView.Cursors();
+    const WDChannel* channel = m_waveView.ReferenceTrace()->Channel();
+    const double length =
+        channel != nullptr ? double(channel->SampleCount()) * channel->Setting().samplePeriod * kSecondsPerPs
+                           : 0.0;
+    const auto held = [length](float x) { return std::clamp(double(x) * kSecondsPerPs, 0.0, length); };
+    return TimeGate{held(cursors.Value1().x), held(cursors.Value2().x)};
+}
+
+GatedMeasureResult WaveformAnalysis::MeasureParametersBetween(const TimeGate& gate) {
+    GatedMeasureResult result;
+    if (!HasFile()) {
+        result.reason = "no file is loaded";
+        return result;
+    }
+    const std::vector<const WDChannel*> sources = MeasuredChannels();
+    std::vector<WDChannel> views;
+    views.reserve(sources.size()); // the views' addresses become the map's keys: no reallocation
+    std::vector<const WDChannel*> gated;
+    gated.reserve(sources.size());
+    for (const WDChannel* channel : sources) {
+        if (channel == nullptr) {
+            gated.push_back(nullptr);
+            continue;
+        }
+        SampleSpan span;
+        if (channel->SampleCount() > 0) {
+            const GateCheck check = CheckGate(*channel, gate);
+            if (!check) {
+                result.fault = check.fault;
+                result.reason = check.reason;
+                return result;
+            }
+            span = check.span;
+        }
+        views.push_back(GatedView(*channel, span));
+        gated.push_back(&views.back());
+    }
+    m_gatedResults.clear();
+    m_gatedChannels = std::move(views); // a moved vector keeps its elements where they are
+    m_alg.Measure(gated, m_gatedResults);
+    result.results = &m_gatedResults;
+    return result;
+}
+
+GatedMeasureResult WaveformAnalysis::MeasureParametersBetweenCursors() {
+    const std::optional<TimeGate> gate = CursorGate();
+    if (!gate) {
+        GatedMeasureResult result;
+        result.fault = HasFile() ? GateFault::NoCursors : GateFault::None;
+        result.reason = HasFile() ? "no cursors are shown" : "no file is loaded";
+        return result;
+    }
+    return MeasureParametersBetween(*gate);
 }
 
 void WaveformAnalysis::CollectFileInfo(std::vector<WFileInfoRow>& rows) const {

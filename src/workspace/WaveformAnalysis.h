@@ -3,6 +3,7 @@
 #include "dsp/ALG.h"
 #include "dsp/DspSampling.h"
 #include "dsp/FilterType.h"
+#include "dsp/MeasureGate.h"
 #include "dsp/MeasureResult.h"
 #include "loader/FileLoader.h"
 #include "model/WDDocument.h"
@@ -20,12 +21,21 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 class UserMessages;
 class WindowHost;
+
+// A measurement between two times: the result map in the form MeasureParameters gives, or why none was
+// made.
+struct GatedMeasureResult {
+    const MeasureResultMap* results = nullptr; // null when refused or without a file
+    GateFault fault = GateFault::None;         // why it was refused
+    std::string reason;                        // the same in an English sentence naming the channel
+};
 
 // The analysis workspace: owns the loaded file (parser and document), the time-domain and spectrum views,
 // the filtered copies of the current frame, the spectrum document and the window surface, and decides which
@@ -102,6 +112,25 @@ public:
                              const FilterCutoff& highCutoff, const FilterCutoff& lowCutoff);
     // Measures the channels of the current measurement selection; null without a file.
     const MeasureResultMap* MeasureParameters();
+    // The channel indices of the channels MeasureParameters measures (the measurement selection, or the
+    // displayed traces while the spectrum view is current), in the order it measures them, the first of a
+    // pair first; empty without a file. The measurement of every frame takes these channels in each frame.
+    std::vector<int32_t> MeasuredChannelIndices() const;
+    // The signal-processing facade, configured for the loaded document.
+    const ALG& Alg() const { return m_alg; }
+    // The times of the two cursors in seconds from the record's first sample, as their read-out shows them
+    // (cursor 1 never lies right of cursor 2); nothing while the read-out is not shown (the spectrum view,
+    // replay data, more than one channel shown) or without a file.
+    std::optional<TimeGate> CursorGate() const;
+    // MeasureParameters over the samples between two times only, at full resolution: the same channels
+    // measured the same way, each as if its record were the gated samples (views of the codes, no copy). The
+    // map has the form MeasureParameters gives (its keys are views with the channels' settings, names and
+    // indices, kept until the next gated measurement or load) and is kept apart from it, which stays as it
+    // was. Refused when a channel's record does not hold the gate; a gate too short for a parameter leaves it
+    // invalid. A channel without samples has no values either way.
+    GatedMeasureResult MeasureParametersBetween(const TimeGate& gate);
+    // MeasureParametersBetween the cursors (CursorGate); refused with GateFault::NoCursors without them.
+    GatedMeasureResult MeasureParametersBetweenCursors();
     void GetSamplingForFilter(DspSampling& sampling) const { sampling = m_alg.Sampling(); }
     // The file-level rows of the file information (type, source, frames, data type).
     void CollectFileInfo(std::vector<WFileInfoRow>& rows) const;
@@ -150,6 +179,9 @@ public:
     WindowHost* Window() const { return m_window; }
 
 private:
+    // The channels MeasureParameters measures, in its order.
+    std::vector<const WDChannel*> MeasuredChannels() const;
+
     UserMessages& m_messages;
     WindowHost* m_window = nullptr; // not owned
     gdi::Rect m_rect;
@@ -167,6 +199,8 @@ private:
     WaveView* m_currentView = &m_waveView; // not owned
     WaveView::PointerMode m_pointerMode;   // shared by both views
     MeasureResultMap m_results;
+    std::vector<WDChannel> m_gatedChannels; // views of the gated samples, keys of m_gatedResults
+    MeasureResultMap m_gatedResults;
     ChannelChoice m_selectedChannel = ChannelChoice::All();
     ViewChoice m_chosenView = ViewChoice::Original;
     ChannelChoice m_chosenChannel = ChannelChoice::All();
