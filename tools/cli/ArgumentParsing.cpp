@@ -8,6 +8,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <strings.h>
 #include <vector>
@@ -55,24 +56,44 @@ bool ParseInteger(const std::string& text, int32_t minimum, int32_t maximum, int
     return true;
 }
 
-// The unit code of a prefix as typed; 0 for an unknown prefix.
-int32_t PrefixCode(const std::string& prefix) {
-    if (prefix.empty()) {
-        return kHertz;
+// An SI prefix as typed and its power of 1000.
+struct Prefix {
+    const char* text;
+    int32_t thousands;
+};
+
+// The prefixes a frequency takes, and a time.
+const Prefix kFrequencyPrefixes[] = {{"", 0},   {"u", -2}, {"\u03bc", -2}, {"\u00b5", -2},
+                                     {"m", -1}, {"k", 1},  {"K", 1},       {"M", 2}};
+const Prefix kTimePrefixes[] = {{"", 0},        {"p", -4},      {"n", -3}, {"u", -2},
+                                {"\u03bc", -2}, {"\u00b5", -2}, {"m", -1}};
+
+enum class SiParse { Ok, NotANumber, UnknownUnit };
+
+// A number as the user types it with a unit: a decimal number ("500", "2.5", "1.5e3", "-1"), then one of
+// `prefixes` and optionally `unit` (its letter case ignored): "2.5k", "20kHz", "250u", "1ms". Gives the
+// number as typed and the prefix's power of 1000.
+template <size_t N>
+SiParse ParseSiNumber(const std::string& text, const char* unit, const Prefix (&prefixes)[N], double& value,
+                      int32_t& thousands) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    const auto [end, status] = std::from_chars(first, last, value, std::chars_format::general);
+    if (text.empty() || status != std::errc() || end == first) {
+        return SiParse::NotANumber;
     }
-    if (prefix == "u" || prefix == "\u03bc" || prefix == "\u00b5") {
-        return kMicrohertz;
+    std::string rest(end, last);
+    const size_t unitLength = std::strlen(unit);
+    if (rest.size() >= unitLength && ::strcasecmp(rest.c_str() + rest.size() - unitLength, unit) == 0) {
+        rest.resize(rest.size() - unitLength);
     }
-    if (prefix == "m") {
-        return kMillihertz;
+    for (const Prefix& prefix : prefixes) {
+        if (rest == prefix.text) {
+            thousands = prefix.thousands;
+            return SiParse::Ok;
+        }
     }
-    if (prefix == "k" || prefix == "K") {
-        return kKilohertz;
-    }
-    if (prefix == "M") {
-        return kMegahertz;
-    }
-    return 0;
+    return SiParse::UnknownUnit;
 }
 
 double ToHertz(const FilterCutoff& frequency) {
@@ -82,23 +103,19 @@ double ToHertz(const FilterCutoff& frequency) {
 } // namespace
 
 bool ParseFrequency(const std::string& text, FilterCutoff& frequency, std::string& error) {
-    const char* first = text.data();
-    const char* last = first + text.size();
     double value = 0.0;
-    const auto [end, status] = std::from_chars(first, last, value, std::chars_format::general);
-    if (text.empty() || status != std::errc() || end == first) {
+    int32_t thousands = 0;
+    const SiParse parsed = ParseSiNumber(text, "hz", kFrequencyPrefixes, value, thousands);
+    if (parsed == SiParse::NotANumber) {
         error = Quoted(text) + " is not a frequency (examples: 500, 2.5k, 10M, 1.5e3, 20kHz)";
         return false;
     }
-    std::string unit(end, last);
-    if (unit.size() >= 2 && ::strcasecmp(unit.c_str() + unit.size() - 2, "hz") == 0) {
-        unit.resize(unit.size() - 2);
-    }
-    const int32_t code = PrefixCode(unit);
-    if (code == 0) {
+    if (parsed == SiParse::UnknownUnit) {
         error = Quoted(text) + " has an unknown unit (use u, m, k or M, optionally followed by Hz)";
         return false;
     }
+    // Unit codes of the frequency family double with each step of 1000 from "Hz" (code 8).
+    const int32_t code = thousands >= 0 ? kHertz << thousands : kHertz >> -thousands;
     if (!std::isfinite(value) || value > std::numeric_limits<float>::max()) {
         error = Quoted(text) + " is not a finite frequency";
         return false;
@@ -260,4 +277,54 @@ bool ParseWindow(const std::string& text, int32_t& code, std::string& error) {
     }
     error = Quoted(text) + " is not a window (use rectangle, hanning, hamming or blackman)";
     return false;
+}
+
+bool ParseSeconds(const std::string& text, double& seconds, std::string& error) {
+    double value = 0.0;
+    int32_t thousands = 0;
+    const SiParse parsed = ParseSiNumber(text, "s", kTimePrefixes, value, thousands);
+    if (parsed == SiParse::NotANumber) {
+        error = Quoted(text) + " is not a time (examples: 0, 1.5m, 250u, 2.5n, 1e-3, 20ms)";
+        return false;
+    }
+    if (parsed == SiParse::UnknownUnit) {
+        error = Quoted(text) + " has an unknown unit (use p, n, u, m, optionally followed by s)";
+        return false;
+    }
+    const double scaled = value * std::pow(1000.0, thousands);
+    if (!std::isfinite(scaled)) {
+        error = Quoted(text) + " is not a finite time";
+        return false;
+    }
+    seconds = scaled;
+    return true;
+}
+
+bool ParseTimeGate(const std::string& text, TimeGate& gate, std::string& error) {
+    const std::vector<std::string> times = Split(text, ',');
+    if (times.size() != 2) {
+        error = Quoted(text) + " is not two times T1,T2 (examples: 0,1m or 250u,1.5ms)";
+        return false;
+    }
+    TimeGate parsed;
+    if (!ParseSeconds(times[0], parsed.start, error) || !ParseSeconds(times[1], parsed.end, error)) {
+        return false;
+    }
+    if (parsed.start > parsed.end) {
+        error = Quoted(text) + ": T1 must not lie after T2";
+        return false;
+    }
+    gate = parsed;
+    return true;
+}
+
+bool ParseJobs(const std::string& text, uint32_t& jobs, std::string& error) {
+    int32_t value = 0;
+    if (!ParseInteger(text, 1, kMaxJobs, value)) {
+        error =
+            Quoted(text) + StringPrintf(" is not a number of jobs (a whole number from 1 to %d)", kMaxJobs);
+        return false;
+    }
+    jobs = static_cast<uint32_t>(value);
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/FilterType.h"
+#include "dsp/MeasureGate.h"
 #include "platform/Geometry.h"
 #include "workspace/FilterCutoff.h"
 #include "workspace/ViewModes.h"
@@ -57,3 +58,16 @@ bool ParseChannel(const std::string& text, int32_t& position, std::string& error
 // A spectrum window by name, ignoring case: "hamming" (code 0), "blackman" (1), "rectangle" (2) or
 // "hanning" (3). The empty text gives Blackman, the first choice of the FFT dialog.
 bool ParseWindow(const std::string& text, int32_t& code, std::string& error);
+
+// A time in seconds as `--between` takes each of its two: a decimal number ("0", "1.5e-3", "-1") with an
+// optional prefix "p", "n", "u" (or "μ"), "m" and an optional "s": "250u" and "250us" are 250 microseconds.
+// Infinite and not-a-number values fail.
+bool ParseSeconds(const std::string& text, double& seconds, std::string& error);
+
+// Two times "T1,T2" (each as ParseSeconds reads it), T1 not after T2. Whether they lie within a record is
+// the file's matter.
+bool ParseTimeGate(const std::string& text, TimeGate& gate, std::string& error);
+
+// A number of worker threads as `--jobs` takes it: a whole number from 1 to kMaxJobs.
+constexpr int32_t kMaxJobs = 1024;
+bool ParseJobs(const std::string& text, uint32_t& jobs, std::string& error);

@@ -12,8 +12,8 @@
 
 namespace {
 
-// The shared options that take a value.
-constexpr const char* kValueOptions[] = {"--frame", "--channel", "--lang"};
+// The options that take a value: the shared ones and those of `measure`.
+constexpr const char* kValueOptions[] = {"--frame", "--channel", "--lang", "--between", "--jobs"};
 
 } // namespace
 

@@ -34,10 +34,10 @@ struct CommonOptions {
 };
 
 // The command line as the parser is to read it. An empty value attached to a shared option ("--frame=",
-// "--channel=", "--lang=") is given to the parser apart ("--frame" and ""), which it takes as the value it
-// is: attached, the parser would read it as no value yet and take the next argument (or refuse in its own
-// words), where the option's check gives its own message. The first entry stays the program's name;
-// nothing after "--" (which ends the options) changes.
+// "--channel=", "--lang=") or to one of measure's ("--between=", "--jobs=") is given to the parser apart
+// ("--frame" and ""), which it takes as the value it is: attached, the parser would read it as no value yet
+// and take the next argument (or refuse in its own words), where the option's check gives its own message.
+// The first entry stays the program's name; nothing after "--" (which ends the options) changes.
 std::vector<std::string> SplitEmptyAttachedValues(int argc, const char* const* argv);
 
 // `what` completes the help text: "the frame to measure, from 1".

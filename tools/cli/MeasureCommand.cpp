@@ -1,9 +1,13 @@
 #include "MeasureCommand.h"
 
+#include "ArgumentParsing.h"
+#include "MeasureTables.h"
 #include "PathText.h"
 #include "WorkspaceSession.h"
 
-#include "dsp/DspFormat.h"
+#include "dsp/FrameMeasurement.h"
+#include "dsp/FrameStatistics.h"
+#include "dsp/MeasureValue.h"
 #include "model/WDChannel.h"
 #include "platform/StringPrintf.h"
 #include "platform/StringTable.h"
@@ -12,40 +16,19 @@
 
 #include <cmath>
 #include <ostream>
+#include <sstream>
 
 namespace {
-
-// The unit kinds of the library's values and the two that never take a prefix (degrees, percent).
-constexpr uint16_t kFirstUnitKind = 1;
-constexpr uint16_t kLastUnitKind = 10;
-constexpr uint16_t kDegrees = 9;
-constexpr uint16_t kPercent = 10;
-constexpr int16_t kLastPrefix = 7;
 
 // The measurement dialog's cell text: two decimals and the unit, or "--" without a value.
 std::string CellText(const MeasureResult& result) {
     return result.valid ? StringPrintf("%0.2f%s", result.value, result.unit.c_str()) : "--";
 }
 
-// Columns a text takes in a terminal: East Asian characters take two.
-size_t DisplayWidth(const std::string& text) {
-    size_t width = 0;
-    for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        width += length >= 3 ? 2 : 1; // three-byte sequences from U+0800 on: CJK in our texts
-        i += length;
-    }
-    return width;
-}
-
-std::string PadTo(const std::string& text, size_t width) {
-    const size_t used = DisplayWidth(text);
-    return text + std::string(used < width ? width - used : 0, ' ') + "  ";
-}
-
-void PrintTables(const std::string& path, int32_t frame, const MeasureResultMap& results, std::ostream& out) {
-    out << PrintablePath(path) << StringPrintf(", frame %d\n", frame);
+// `caption` follows the frame number on the file's line (the gate).
+void PrintTables(const std::string& path, int32_t frame, const MeasureResultMap& results, std::ostream& out,
+                 const std::string& caption) {
+    out << PrintablePath(path) << StringPrintf(", frame %d", frame) << caption << "\n";
     size_t nameWidth = DisplayWidth(LoadString(StringId::ParamHeading));
     for (const auto& [channel, measured] : results) {
         for (const MeasureResult& result : measured) {
@@ -68,33 +51,17 @@ void PrintTables(const std::string& path, int32_t frame, const MeasureResultMap&
 
 } // namespace
 
-std::optional<double> BaseUnitValue(float value, const std::string& unit, std::string& base) {
-    base.clear();
-    for (uint16_t kind = kFirstUnitKind; kind <= kLastUnitKind; ++kind) {
-        for (int16_t prefix = 0; prefix <= kLastPrefix; ++prefix) {
-            if (DspUnitText(prefix, kind) != unit) {
-                continue;
-            }
-            base = DspUnitKindText(kind);
-            const bool prefixed = kind != kDegrees && kind != kPercent;
-            return static_cast<double>(value) * (prefixed ? std::pow(1000.0, prefix - kDspPrefixNone) : 1.0);
-        }
-    }
-    return std::nullopt;
-}
-
 nlohmann::ordered_json MeasureJson(const std::string& path, int32_t frame, const MeasureResultMap& results) {
     nlohmann::ordered_json channels = nlohmann::ordered_json::array();
     for (const auto& [channel, measured] : results) {
         nlohmann::ordered_json measurements = nlohmann::ordered_json::array();
         for (const MeasureResult& result : measured) {
             std::string base;
-            const std::optional<double> value = BaseUnitValue(result.value, result.unit, base);
+            const std::optional<double> value = MeasureBaseValue(result, base);
             nlohmann::ordered_json entry;
             entry["id"] = result.code;
             entry["name"] = MeasureParamName(result.code);
-            entry["value"] = result.valid && value && std::isfinite(*value) ? nlohmann::ordered_json(*value)
-                                                                            : nlohmann::ordered_json(nullptr);
+            entry["value"] = value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
             entry["unit"] = base;
             entry["text"] = CellText(result);
             measurements.push_back(std::move(entry));
@@ -117,50 +84,211 @@ CLI::App* AddMeasureCommand(CLI::App& app, MeasureOptions& options) {
     CLI::App* command =
         app.add_subcommand("measure", "print the 27 automatic measurements of the channels shown");
     command->add_option("FILE", options.paths, "the waveform files")->required();
-    AddFrameOption(*command, options.common, "the frame to measure");
+    AddFrameOption(*command, options.common, "the frame to measure (with --stats: the current one)");
     AddChannelOption(*command, options.common, "the channel to measure alone");
-    command->add_flag("--json", options.json, "one JSON document per file, one per line");
+    command->add_flag("--json", options.json,
+                      "JSON lines: a document per file (per row with --all-frames, --stats)");
+    command->add_flag("--csv", options.csv, "CSV rows with a header line");
+    command->add_flag("--all-frames", options.allFrames, "a row per frame, channel and parameter");
+    command->add_flag("--stats", options.stats, "the statistics of each parameter over every frame");
+    options.betweenOption = command->add_option("--between", options.betweenText,
+                                                "only the samples between T1,T2 (seconds: 1m,2.5m)");
+    options.jobsOption = command->add_option("--jobs", options.jobsText,
+                                             "worker threads for every frame (default: all cores)");
     AddReplayOption(*command, options.common);
     AddLanguageOption(*command, options.common);
     return command;
 }
 
+namespace {
+
+// Checks the options of this command beyond the shared ones; false with the message on `err`.
+bool CheckMeasureOptions(MeasureOptions& options, std::ostream& err) {
+    std::string error;
+    if (options.json && options.csv) {
+        err << "measure: --json and --csv cannot be given together\n";
+        return false;
+    }
+    if (options.betweenOption != nullptr && options.betweenOption->count() > 0) {
+        TimeGate gate;
+        if (!ParseTimeGate(options.betweenText, gate, error)) {
+            err << "measure: --between: " << error << "\n";
+            return false;
+        }
+        // The replay layout holds two envelope halves, not samples in time, and the application shows no
+        // cursors on it.
+        if (options.common.replay) {
+            err << "measure: " << ReplayRefusal("--between") << "\n";
+            return false;
+        }
+        options.gate = gate;
+    }
+    if (options.jobsOption != nullptr && options.jobsOption->count() > 0 &&
+        !ParseJobs(options.jobsText, options.jobs, error)) {
+        err << "measure: --jobs: " << error << "\n";
+        return false;
+    }
+    return true;
+}
+
+MeasureFormat FormatOf(const MeasureOptions& options) {
+    return options.json ? MeasureFormat::Json : options.csv ? MeasureFormat::Csv : MeasureFormat::Plain;
+}
+
+// The frame on screen measured as the dialog measures it (between the times of --between), or null with
+// the reason.
+const MeasureResultMap* MeasureFrameOnScreen(WorkspaceSession& session, const MeasureOptions& options,
+                                             std::string& error) {
+    if (!options.gate) {
+        const MeasureResultMap* results = session.Analysis().MeasureParameters();
+        if (results == nullptr) {
+            error = "nothing to measure";
+        }
+        return results;
+    }
+    const GatedMeasureResult gated = session.Analysis().MeasureParametersBetween(*options.gate);
+    if (gated.results == nullptr) {
+        error = gated.reason;
+    }
+    return gated.results;
+}
+
+// What a file gives for --all-frames and --stats.
+struct FrameResults {
+    FrameMeasureTable table;
+    std::vector<std::string> channelNames;
+    std::vector<ParameterStatistics> statistics;
+};
+
+// Every frame of the loaded file measured as the frame on screen is; false with the reason.
+bool MeasureEveryFrame(WorkspaceSession& session, const MeasureOptions& options, FrameResults& results,
+                       std::string& error) {
+    WaveformAnalysis& analysis = session.Analysis();
+    // The gate must fit the frame on screen, as it must for the dialog; a frame whose record it does not
+    // fit has no values there.
+    if (options.gate && MeasureFrameOnScreen(session, options, error) == nullptr) {
+        return false;
+    }
+    FrameMeasureRequest request;
+    request.channels = analysis.MeasuredChannelIndices();
+    request.gate = options.gate;
+    request.jobs = options.jobs;
+    results.table = MeasureFrames(analysis.Alg(), analysis.Document(), request);
+    if (!results.table.IsComplete()) {
+        error = "the measurement of every frame failed: " + results.table.failure;
+        return false;
+    }
+    // The names the frame on screen gives the channels (they come from it).
+    const FrameTraces* record = analysis.TimeView().CurrentFrameRecord();
+    for (const int32_t index : results.table.channels) {
+        std::string name = StringPrintf("CH%d", index + 1);
+        for (size_t t = 0; record != nullptr && t < record->traces.size(); ++t) {
+            const WDChannel* channel = record->traces[t].Channel();
+            if (channel != nullptr && channel->Index() == index) {
+                name = channel->Name();
+                break;
+            }
+        }
+        results.channelNames.push_back(name);
+    }
+    const std::optional<std::vector<ParameterStatistics>> statistics =
+        ComputeFrameStatistics(results.table, static_cast<size_t>(options.common.frame - 1));
+    if (statistics) {
+        results.statistics = *statistics;
+    }
+    return true;
+}
+
+} // namespace
+
 int RunMeasure(MeasureOptions& options, std::ostream& out, std::ostream& err) {
-    if (!CheckCommonOptions(options.common, "measure", err)) {
+    if (!CheckCommonOptions(options.common, "measure", err) || !CheckMeasureOptions(options, err)) {
         return 2;
     }
     const CommonOptions& common = options.common;
+    const MeasureFormat format = FormatOf(options);
+    const bool everyFrame = options.allFrames || options.stats;
     std::string error;
     int status = 0;
     bool first = true;
+    bool rowsHeader = false;
+    bool statisticsHeader = false;
+    // CSV with both tables: the rows of every file make one table, the statistics (kept meanwhile) the next.
+    std::string laterStatistics;
+    const auto rowsCsvHeader = [&] {
+        if (format == MeasureFormat::Csv && !rowsHeader) {
+            out << FrameRowsCsvHeader();
+            rowsHeader = true;
+        }
+    };
     for (const std::string& path : options.paths) {
         WorkspaceSession session;
-        const MeasureResultMap* results = nullptr;
         // Measurements are values in volts and seconds: a channel without samples or without its scales
         // has none to give.
-        if (session.Load(path, common.replay, error) && session.ShowFrame(common.frame, error) &&
-            session.CheckSamples(common.channel, error) && session.SelectChannel(common.channel, error)) {
-            results = session.Analysis().MeasureParameters();
-            if (results == nullptr) {
-                error = "nothing to measure";
-            }
-        }
-        if (results == nullptr) {
+        if (!(session.Load(path, common.replay, error) && session.ShowFrame(common.frame, error) &&
+              session.CheckSamples(common.channel, error) && session.SelectChannel(common.channel, error))) {
             err << PrintablePath(path) << ": " << error << "\n";
             status = 1;
             continue;
         }
-        if (options.json) {
-            // Invalid UTF-8 (a path from the file system) is replaced rather than aborting the output.
-            out << MeasureJson(path, common.frame, *results)
-                       .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
-                << "\n";
-        } else {
-            out << (first ? "" : "\n");
-            PrintTables(path, common.frame, *results, out);
+        if (!everyFrame) {
+            const MeasureResultMap* results = MeasureFrameOnScreen(session, options, error);
+            if (results == nullptr) {
+                err << PrintablePath(path) << ": " << error << "\n";
+                status = 1;
+                continue;
+            }
+            if (format == MeasureFormat::Json) {
+                out << MeasureJson(path, common.frame, *results)
+                           .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+                    << "\n";
+            } else if (format == MeasureFormat::Csv) {
+                rowsCsvHeader();
+                PrintResultMapRows(path, common.frame, *results, out);
+            } else {
+                out << (first ? "" : "\n");
+                PrintTables(path, common.frame, *results, out,
+                            options.gate ? StringPrintf(", between %gs and %gs", options.gate->start,
+                                                        options.gate->end)
+                                         : std::string());
+            }
+            out.flush();
+            first = false;
+            continue;
+        }
+        FrameResults results;
+        if (!MeasureEveryFrame(session, options, results, error)) {
+            err << PrintablePath(path) << ": " << error << "\n";
+            status = 1;
+            continue;
+        }
+        const FileFrameMeasurements file{path, &results.table, results.channelNames,
+                                         static_cast<size_t>(common.frame - 1), options.gate};
+        if (options.allFrames) {
+            out << (format == MeasureFormat::Plain && !first ? "\n" : "");
+            rowsCsvHeader();
+            PrintFrameRows(file, format, out);
+        }
+        if (options.stats) {
+            if (format == MeasureFormat::Csv && options.allFrames) {
+                std::ostringstream kept;
+                PrintStatistics(file, results.statistics, format, kept);
+                laterStatistics += kept.str();
+            } else {
+                if (format == MeasureFormat::Csv && !statisticsHeader) {
+                    out << StatisticsCsvHeader();
+                    statisticsHeader = true;
+                }
+                out << (format == MeasureFormat::Plain && (!first || options.allFrames) ? "\n" : "");
+                PrintStatistics(file, results.statistics, format, out);
+            }
         }
         out.flush();
         first = false;
+    }
+    if (!laterStatistics.empty()) {
+        out << "\n" << StatisticsCsvHeader() << laterStatistics;
+        out.flush();
     }
     return status;
 }

@@ -2,6 +2,7 @@
 
 #include "CommonOptions.h"
 
+#include "dsp/MeasureGate.h"
 #include "dsp/MeasureResult.h"
 
 #include <nlohmann/json.hpp>
@@ -14,22 +15,29 @@
 
 namespace CLI {
 class App;
-}
+class Option;
+} // namespace CLI
 
 // What `scopeline-cli measure` was asked for.
 struct MeasureOptions {
     std::vector<std::string> paths;
     CommonOptions common; // --frame, --channel, --replay, --lang
-    bool json = false;    // one JSON document per file, one per line
+    bool json = false; // one JSON document per file, one per line (with --all-frames or --stats: JSON lines)
+    bool csv = false;  // CSV rows with a header line
+    bool allFrames = false; // one row per frame, channel and parameter
+    bool stats = false;     // the statistics over every frame
+    // --between T1,T2: as typed until checked.
+    std::string betweenText;
+    CLI::Option* betweenOption = nullptr;
+    std::optional<TimeGate> gate; // checked
+    // --jobs N: as typed until checked; 0 (not given) takes every core.
+    std::string jobsText;
+    CLI::Option* jobsOption = nullptr;
+    uint32_t jobs = 0; // checked
 };
 
 // Adds the `measure` subcommand with its options bound to `options`.
 CLI::App* AddMeasureCommand(CLI::App& app, MeasureOptions& options);
-
-// A measured value in its unit kind's base unit (V, s, Hz, %, ...): the value times the factor of the
-// prefix its unit text carries ("mV": 1e-3, "kHz": 1e3; "%" and "°" take none). `base` receives the unit
-// kind's text; nothing (and `base` empty) when the unit text is not one the library gives.
-std::optional<double> BaseUnitValue(float value, const std::string& unit, std::string& base);
 
 // One file's measurements as `measure --json` prints them: {"file", "fileEscaped", "frame", "channels":
 // [{"name", "index", "measurements": [{"id", "name", "value", "unit", "text"}]}]}; "value" is null for an
@@ -37,7 +45,8 @@ std::optional<double> BaseUnitValue(float value, const std::string& unit, std::s
 // are not UTF-8.
 nlohmann::ordered_json MeasureJson(const std::string& path, int32_t frame, const MeasureResultMap& results);
 
-// Measures every file as the measurement dialog shows it and prints the tables (or JSON lines) to `out`.
-// A file that fails is named on `err` with the reason and the others still run; returns the exit status
-// (0 all measured, 1 any file failed, 2 the options cannot be used).
+// Measures every file as the measurement dialog shows it and prints the tables (or JSON lines) to `out`;
+// with --all-frames or --stats every frame of each file, on --jobs worker threads. A file that fails is
+// named on `err` with the reason and the others still run; returns the exit status (0 all measured, 1 any
+// file failed, 2 the options cannot be used).
 int RunMeasure(MeasureOptions& options, std::ostream& out, std::ostream& err);
