@@ -45,6 +45,24 @@ std::vector<int16_t> Ramp(size_t count) {
     return codes;
 }
 
+TEST(ExtractTest, EveryPointTakesTheSampleAtOrBeforeItsPosition) {
+    // Point i takes sample floor(i x samples / points), for ratios whole and not, above and below 1 (below,
+    // before the refinement): a ramp's codes name the sample taken.
+    for (const size_t samples : {1u, 7u, 700u, 1399u, 1400u, 1401u, 7000u, 29999u}) {
+        for (const size_t points : {1u, 3u, 700u, 1400u, 4096u}) {
+            std::vector<int16_t> source(samples);
+            for (size_t n = 0; n < samples; ++n) {
+                source[n] = static_cast<int16_t>(n);
+            }
+            std::vector<int16_t> out(points, -1);
+            Data_X_Process(Segment(source, 0, 1), Segment(out));
+            for (size_t i = 0; i < points; ++i) {
+                ASSERT_EQ(out[i], static_cast<int16_t>(i * samples / points)) << samples << " / " << points;
+            }
+        }
+    }
+}
+
 TEST(ExtractTest, MoreSamplesThanPointsPicksTheSampleAtEachPosition) {
     const struct {
         const char* what;

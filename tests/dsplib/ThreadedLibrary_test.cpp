@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -109,6 +110,47 @@ TEST(ThreadedLibraryTest, EachThreadRefinesItsOwnExtraction) {
     for (int32_t t = 0; t < kThreads; ++t) {
         EXPECT_EQ(wrong[static_cast<size_t>(t)], 0) << "thread " << t;
     }
+}
+
+// The 27 values (valid flag and number) of the last init on this thread.
+std::vector<std::pair<int32_t, float>> ReadAll() {
+    std::vector<std::pair<int32_t, float>> values;
+    for (int32_t code = 0; code < 27; ++code) {
+        DspValue value{};
+        const int32_t r = GetParaValue(code, &value);
+        values.emplace_back(r, value.value);
+    }
+    return values;
+}
+
+std::vector<std::pair<int32_t, float>> MeasureOn(const std::vector<int16_t>& codes) {
+    const MeasureInput input{codes.data(), static_cast<int32_t>(codes.size()), nullptr, 0};
+    const MeasureScale scale{1.0f, 1.0f, 1.0f, 0, 255};
+    fnMeasure_Init(&input, &scale, nullptr, nullptr);
+    return ReadAll();
+}
+
+TEST(ThreadedLibraryTest, ARecordMeasuredAfterAnotherOnOneThreadGivesWhatItGivesAlone) {
+    // A thread keeps its survey counters between records and gives back those a record used: a record that
+    // follows one of a wider range (negative and positive codes) must not see any of its counts.
+    std::vector<int16_t> wide = Sine(5000, 7.0);
+    for (size_t i = 0; i < wide.size(); i += 3) {
+        wide[i] = static_cast<int16_t>(wide[i] * 30); // -30000 .. 30000
+    }
+    std::vector<int16_t> narrow = Sine(3000, 4.0);
+    for (int16_t& code : narrow) {
+        code = static_cast<int16_t>(code / 10 + 20);
+    }
+    std::vector<std::pair<int32_t, float>> alone;
+    std::thread([&] { alone = MeasureOn(narrow); }).join();
+    std::vector<std::pair<int32_t, float>> after;
+    std::thread([&] {
+        MeasureOn(wide);
+        MeasureOn(narrow);
+        MeasureOn(wide);
+        after = MeasureOn(narrow);
+    }).join();
+    EXPECT_EQ(after, alone);
 }
 
 } // namespace

@@ -138,8 +138,20 @@ const std::vector<double>& ExactWeightTable(int64_t step, int64_t pointCount) {
 } // namespace
 
 void DecimateSamples(const int16_t* source, int32_t sourceCount, int16_t* points, int32_t pointCount) {
+    // Point i takes sample floor(i x sourceCount / pointCount), stepped along without a division per point
+    // (base x pointCount + remainder stays i x sourceCount): every measurement extracts its screen.
+    const int64_t whole = sourceCount / pointCount;
+    const int64_t part = sourceCount % pointCount;
+    int64_t base = 0;
+    int64_t remainder = 0;
     for (int32_t i = 0; i < pointCount; ++i) {
-        points[i] = source[PositionNumerator(i, sourceCount) / pointCount];
+        points[i] = source[base];
+        base += whole;
+        remainder += part;
+        if (remainder >= pointCount) {
+            remainder -= pointCount;
+            ++base;
+        }
     }
 }
 

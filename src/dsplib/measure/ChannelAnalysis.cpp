@@ -78,24 +78,71 @@ inline BlockRange SurveyBlock(const int16_t* p, int32_t n, uint32_t* lanes) {
     return {lo, hi};
 }
 
+// The survey's counters: kLanes tables of kCodeCount counters, one after the other, each indexed by a code's
+// 16-bit pattern, all 0 between surveys. Each thread keeps its own (1 MB, made on its first survey): zeroing
+// 1 MB for every record would cost more than counting a record of a few thousand samples, and the
+// measurement of every frame of a recording surveys tens of thousands of them on several threads. A survey
+// gives back only the counters of the codes it met.
+class LaneCounters {
+public:
+    uint32_t* Counters() {
+        if (m_counts.empty()) {
+            m_counts.assign(static_cast<size_t>(kCodeCount) * kLanes, 0);
+        }
+        return m_counts.data();
+    }
+    // Zeroes the counters of the codes lo..hi in every lane.
+    void Clear(int32_t lo, int32_t hi) {
+        for (int32_t lane = 0; lane < kLanes; ++lane) {
+            uint32_t* table = m_counts.data() + static_cast<size_t>(lane) * kCodeCount;
+            for (int32_t c = lo; c <= hi; ++c) {
+                table[static_cast<uint16_t>(c)] = 0;
+            }
+        }
+    }
+
+private:
+    std::vector<uint32_t> m_counts;
+};
+
+LaneCounters& ThreadLaneCounters() {
+    thread_local LaneCounters counters;
+    return counters;
+}
+
+// Gives the counters of lo..hi back when it goes, also when the histogram cannot be made.
+class LaneRelease {
+public:
+    LaneRelease(LaneCounters& counters, int32_t lo, int32_t hi) : m_counters(counters), m_lo(lo), m_hi(hi) {}
+    ~LaneRelease() { m_counters.Clear(m_lo, m_hi); }
+    LaneRelease(const LaneRelease&) = delete;
+    LaneRelease& operator=(const LaneRelease&) = delete;
+
+private:
+    LaneCounters& m_counters;
+    int32_t m_lo;
+    int32_t m_hi;
+};
+
 // The one pass over the samples: the histogram and the range of every block.
 Survey TakeSurvey(const int16_t* codes, int32_t count) {
     Survey survey;
     const auto blockCount = static_cast<size_t>((count + kBlock - 1) / kBlock);
     survey.blocks.resize(blockCount);
-    // kLanes tables of kCodeCount counters, one after the other, each indexed by a code's 16-bit pattern.
-    std::vector<uint32_t> lanes(static_cast<size_t>(kCodeCount) * kLanes, 0);
+    LaneCounters& counters = ThreadLaneCounters();
+    uint32_t* lanes = counters.Counters();
     int32_t lo = codes[0];
     int32_t hi = codes[0];
     for (size_t b = 0; b < blockCount; ++b) {
         const int32_t start = static_cast<int32_t>(b) * kBlock;
         const int32_t n = std::min(kBlock, count - start);
-        const BlockRange range = n == kBlock ? SurveyBlock(codes + start, kBlock, lanes.data())
-                                             : SurveyBlock(codes + start, n, lanes.data());
+        const BlockRange range =
+            n == kBlock ? SurveyBlock(codes + start, kBlock, lanes) : SurveyBlock(codes + start, n, lanes);
         survey.blocks[b] = range;
         lo = std::min<int32_t>(lo, range.lo);
         hi = std::max<int32_t>(hi, range.hi);
     }
+    const LaneRelease release(counters, lo, hi);
     Histogram& h = survey.histogram;
     h.minCode = lo;
     h.maxCode = hi;
