@@ -79,9 +79,12 @@ inline const std::string& Python() {
     return python;
 }
 
-// Times `work` (rfft, sosfiltfilt or stats, see the script) on state.range(0) samples. Register with
-// ->UseManualTime()->Iterations(N): the script runs N repetitions and each iteration reports one of them.
-inline void RunPythonReference(benchmark::State& state, const char* work) {
+// Times `work` (rfft, sosfiltfilt, stats or framestats, see the script) on state.range(0) samples, with
+// the script's further arguments `extra`; each iteration counts `items` samples (state.range(0) when 0).
+// Register with ->UseManualTime()->Iterations(N): the script runs N repetitions and each iteration reports
+// one of them.
+inline void RunPythonReference(benchmark::State& state, const char* work,
+                               const std::vector<std::string>& extra = {}, int64_t items = 0) {
     if (Python().empty()) {
         state.SkipWithError(
             "no python3 with numpy and scipy (scripts/setup installs python3-numpy, python3-scipy)");
@@ -89,9 +92,10 @@ inline void RunPythonReference(benchmark::State& state, const char* work) {
     }
     const int64_t repetitions = state.max_iterations;
     std::string output;
-    if (!RunForOutput({Python(), SCOPELINE_NUMPY_REFERENCE, work, std::to_string(state.range(0)),
-                       std::to_string(repetitions)},
-                      output)) {
+    std::vector<std::string> argv{Python(), SCOPELINE_NUMPY_REFERENCE, work, std::to_string(state.range(0)),
+                                  std::to_string(repetitions)};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    if (!RunForOutput(argv, output)) {
         state.SkipWithError("the reference script failed (is scipy installed? scripts/setup installs it)");
         return;
     }
@@ -112,7 +116,7 @@ inline void RunPythonReference(benchmark::State& state, const char* work) {
     for (auto _ : state) {
         state.SetIterationTime(seconds[next++ % seconds.size()]);
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * (items != 0 ? items : state.range(0)));
 }
 
 } // namespace benchsupport
