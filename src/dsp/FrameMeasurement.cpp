@@ -28,8 +28,7 @@ constexpr size_t kChunksPerJob = 8;
 // The fixed part of a run, shared read-only by the workers.
 struct RunPlan {
     const ALG& alg;
-    const WDDocument& document;
-    std::vector<int32_t> channels;
+    const FrameSources& sources;
     std::optional<TimeGate> gate;
     bool pair = false;
     std::vector<int32_t> codes;
@@ -81,24 +80,35 @@ void Store(const RunPlan& plan, WorkerState& state, double* values, uint8_t* val
     }
 }
 
+// A channel showing a source's codes with its settings, as the frame's channel shows them.
+WDChannel ViewOf(const FrameSources& sources, const FrameSources::Source& source) {
+    WDChannel view;
+    view.SetSetting(sources.settings[source.setting], WDSampleStorage::Borrow);
+    if (source.codes != nullptr && source.count > 0) {
+        view.SetSamples(source.codes, source.count);
+    }
+    return view;
+}
+
 // Measures one frame into its rows of the table (already 0 and invalid).
 void MeasureFrame(const RunPlan& plan, WorkerState& state, size_t frameIndex, FrameMeasureTable& table) {
-    const WDFrame& frame = plan.document.frames[frameIndex];
-    const size_t channelCount = plan.channels.size();
+    const size_t channelCount = plan.sources.channels.size();
     std::vector<const WDChannel*> sources(channelCount, nullptr);
-    std::vector<WDChannel> gated(plan.gate ? channelCount : 0);
+    std::vector<WDChannel> views(channelCount);
     for (size_t c = 0; c < channelCount; ++c) {
-        const WDChannel* channel = FindChannel(frame, plan.channels[c]);
-        if (channel != nullptr && plan.gate) {
-            const GateCheck check = CheckGate(*channel, *plan.gate);
-            if (check) {
-                gated[c] = GatedView(*channel, check.span);
-                channel = &gated[c];
-            } else {
-                channel = nullptr; // the gate does not fit this frame's record: no values
-            }
+        const FrameSources::Source& source = plan.sources.At(frameIndex, c);
+        if (source.setting == FrameSources::kMissing) {
+            continue;
         }
-        sources[c] = channel;
+        views[c] = ViewOf(plan.sources, source);
+        if (plan.gate) {
+            const GateCheck check = CheckGate(views[c], *plan.gate);
+            if (!check) {
+                continue; // the gate does not fit this frame's record: no values
+            }
+            views[c] = GatedView(views[c], check.span);
+        }
+        sources[c] = &views[c];
     }
     for (size_t c = 0; c < channelCount; ++c) {
         if (sources[c] == nullptr) {
@@ -252,10 +262,41 @@ uint32_t DefaultFrameJobs() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+FrameSources CollectFrameSources(const WDDocument& document, const std::vector<int32_t>& channels) {
+    FrameSources collected;
+    collected.channels = DistinctInOrder(channels);
+    collected.frameCount = document.frames.size();
+    collected.sources.reserve(collected.frameCount * collected.channels.size());
+    // The settings each channel had in the frame before: a recording's frames mostly share them.
+    std::vector<uint32_t> last(collected.channels.size(), FrameSources::kMissing);
+    for (const WDFrame& frame : document.frames) {
+        for (size_t c = 0; c < collected.channels.size(); ++c) {
+            FrameSources::Source source;
+            if (const WDChannel* channel = FindChannel(frame, collected.channels[c])) {
+                if (last[c] == FrameSources::kMissing ||
+                    !(collected.settings[last[c]] == channel->Setting())) {
+                    last[c] = static_cast<uint32_t>(collected.settings.size());
+                    collected.settings.push_back(channel->Setting());
+                }
+                source.setting = last[c];
+                source.codes = channel->Samples();
+                source.count = source.codes != nullptr ? channel->SampleCount() : 0;
+            }
+            collected.sources.push_back(source);
+        }
+    }
+    return collected;
+}
+
 FrameMeasureTable MeasureFrames(const ALG& alg, const WDDocument& document,
                                 const FrameMeasureRequest& request) {
-    RunPlan plan{alg, document, DistinctInOrder(request.channels), request.gate, false, {}, {}};
-    plan.pair = plan.channels.size() == 2;
+    return MeasureFrames(alg, CollectFrameSources(document, request.channels), request);
+}
+
+FrameMeasureTable MeasureFrames(const ALG& alg, const FrameSources& sources,
+                                const FrameMeasureRequest& request) {
+    RunPlan plan{alg, sources, request.gate, false, {}, {}};
+    plan.pair = sources.channels.size() == 2;
     // The dialog's line order: the single-channel codes ascending, then the pair's.
     plan.codes.assign(alg.SingleParams().begin(), alg.SingleParams().end());
     if (plan.pair) {
@@ -267,12 +308,16 @@ FrameMeasureTable MeasureFrames(const ALG& alg, const WDDocument& document,
     }
 
     FrameMeasureTable table;
-    table.frameCount = document.frames.size();
-    table.channels = plan.channels;
+    table.frameCount = sources.frameCount;
+    table.channels = sources.channels;
     table.codes = plan.codes;
     table.units.assign(plan.codes.size(), std::string());
     const size_t total = table.frameCount;
-    const size_t cells = total * plan.channels.size() * plan.codes.size();
+    const size_t cells = total * sources.channels.size() * plan.codes.size();
+    if (sources.sources.size() != total * sources.channels.size()) {
+        return Unfinished(std::move(table), FrameMeasureStatus::Failed, 0,
+                          "the sources do not match their frames");
+    }
     try {
         table.values.assign(cells, 0.0);
         table.valid.assign(cells, 0);

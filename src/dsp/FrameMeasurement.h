@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/MeasureGate.h"
+#include "model/WDChannelSetting.h"
 
 #include <atomic>
 #include <cstddef>
@@ -12,6 +13,35 @@
 
 class ALG;
 struct WDDocument;
+
+// What the measurement of every frame reads of a document: for every frame and every channel asked for, where
+// the channel's codes lie and its settings (the same settings of consecutive frames kept once), but not the
+// codes themselves. Taken on the thread that owns the document, it lets the measurement run on other threads
+// while that thread goes on using the document: its channels' cached summaries and settings blocks may be
+// replaced meanwhile (drawing another frame does that); only the codes must stay where they are, that is the
+// document loaded, until the measurement returns. About 16 bytes per frame and channel.
+struct FrameSources {
+    static constexpr uint32_t kMissing = UINT32_MAX;
+    // One channel of one frame.
+    struct Source {
+        const int16_t* codes = nullptr;
+        uint32_t count = 0;
+        uint32_t setting = kMissing; // position in `settings`; kMissing where the frame lacks the channel
+    };
+
+    std::vector<int32_t> channels; // distinct channel indices, in the order asked for
+    size_t frameCount = 0;
+    std::vector<WDChannelSetting> settings;
+    std::vector<Source> sources; // [frame][channel]
+
+    const Source& At(size_t frame, size_t channel) const {
+        return sources[frame * channels.size() + channel];
+    }
+};
+
+// The sources of the channels with `channels` (WDChannel::Index; an index given twice counts once) in every
+// frame of `document`: in each frame the first channel with that index. Call it where the document is used.
+FrameSources CollectFrameSources(const WDDocument& document, const std::vector<int32_t>& channels);
 
 // How a measurement of every frame ended.
 enum class FrameMeasureStatus {
@@ -57,7 +87,8 @@ using FrameProgress = std::function<void(size_t done, size_t total)>;
 struct FrameMeasureRequest {
     // Channel indices (WDChannel::Index) to measure in every frame, in the order the measurement measures
     // them (the workspace's MeasuredChannelIndices): the pair parameters are those of the first against the
-    // second when exactly two are given. An index given twice counts once.
+    // second when exactly two are given. An index given twice counts once. Not read by the MeasureFrames
+    // that takes collected sources (they name their channels).
     std::vector<int32_t> channels;
     // Measure only the samples between two times (seconds from each record's first sample).
     std::optional<TimeGate> gate;
@@ -71,13 +102,19 @@ struct FrameMeasureRequest {
     const std::atomic<bool>* cancel = nullptr;
 };
 
-// Measures every frame of `document` as ALG::Measure measures the frame on screen: in each frame the
-// channels with the requested indices, each with `singleParams` and, when exactly two are requested, the
-// pair's `dualParams` appended to both, the same library calls on the same samples (borrowed codes stay
-// borrowed: nothing is copied), the values then brought to their base units. A frame that lacks a channel,
-// or whose record the gate does not fit, has no values for it (nor for the pair). Frames are handed to the
-// workers in chunks; results land in frame order. `alg` must be configured for the document, and neither may
-// change until the call returns; the call blocks until the workers are done.
+// Measures every frame as ALG::Measure measures the frame on screen: in each frame the channels of
+// `sources`, each with `singleParams` and, when there are exactly two, the pair's `dualParams` appended to
+// both, the same library calls on the same samples (each channel is measured through a view of its codes
+// with its settings: nothing is copied), the values then brought to their base units. A frame that lacks a
+// channel, or whose record the gate does not fit, has no values for it (nor for the pair). Frames are handed
+// to the workers in chunks; results land in frame order. The call blocks until the workers are done; it may
+// run on any thread, with `alg` (configured for the document; pass a copy when the document's thread may
+// load another file) and the sources' codes unchanged until it returns.
+FrameMeasureTable MeasureFrames(const ALG& alg, const FrameSources& sources,
+                                const FrameMeasureRequest& request);
+
+// CollectFrameSources of the request's channels, then MeasureFrames, on the calling thread: for a caller that
+// owns the document (the command-line tool).
 FrameMeasureTable MeasureFrames(const ALG& alg, const WDDocument& document,
                                 const FrameMeasureRequest& request);
 

@@ -175,6 +175,31 @@ TEST(FrameMeasurementTest, EveryFrameIsMeasuredAsTheDialogMeasuresIt) {
     }
 }
 
+TEST(FrameMeasurementTest, CollectedSourcesAreMeasuredWhateverTheChannelsBecomeMeanwhile) {
+    // The sources keep the codes' places and the settings as they were: a thread that goes on using the
+    // document (drawing replaces a channel's settings block with its summary; here every channel gets a new
+    // scale) does not reach the measurement.
+    const LoadedRecording recording(Ramp(4));
+    WDDocument document = recording.Document();
+    const FrameMeasureTable before = Measure(document, {0, 1});
+    const FrameSources sources = CollectFrameSources(document, {0, 1});
+    EXPECT_EQ(sources.settings.size(), 2u); // the frames share each channel's settings: kept once
+    for (WDFrame& frame : document.frames) {
+        for (WDChannel& channel : frame.channels) {
+            WDChannelSetting changed = channel.Setting();
+            changed.voltsPerCode *= 2;
+            channel.SetSetting(changed, channel.Storage());
+            channel.Summary();
+        }
+    }
+    FrameMeasureRequest request;
+    request.jobs = 2;
+    const FrameMeasureTable after = MeasureFrames(ConfiguredFor(document), sources, request);
+    ASSERT_TRUE(after.IsComplete());
+    EXPECT_EQ(after.values, before.values);
+    EXPECT_EQ(after.valid, before.valid);
+}
+
 TEST(FrameMeasurementTest, FramesWithoutSignalAreCountedInvalid) {
     // Frames 2 and 5 (from 1) of CH1 hold a constant level: no edges, so no frequency; their PK2PK is 0.
     std::vector<std::vector<wavegen::SavChannel>> frames;
