@@ -23,12 +23,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -96,6 +99,13 @@ struct FrameRecording {
     }
 };
 
+// Processor seconds of the whole process, every thread included.
+double ProcessorSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 FrameRecording& TheRecording() {
     static FrameRecording recording;
     return recording;
@@ -110,9 +120,17 @@ void BM_FrameStatistics(benchmark::State& state) {
     FrameMeasureRequest request;
     request.channels = {0, 1};
     request.jobs = static_cast<uint32_t>(state.range(0));
+    // The processor time of every thread against the wall time: how many cores the run had, which tells a
+    // machine busy with other work (fewer cores than jobs) from threads that wait for one another.
+    double processorSeconds = 0.0;
+    double wallSeconds = 0.0;
     for (auto _ : state) {
+        const double processor0 = ProcessorSeconds();
+        const auto wall0 = std::chrono::steady_clock::now();
         const FrameMeasureTable table = MeasureFrames(recording.alg, recording.loaded.document, request);
         const std::optional<std::vector<ParameterStatistics>> statistics = ComputeFrameStatistics(table, 0);
+        wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        processorSeconds += ProcessorSeconds() - processor0;
         if (!statistics) {
             state.SkipWithError("the measurement did not complete");
             return;
@@ -120,6 +138,8 @@ void BM_FrameStatistics(benchmark::State& state) {
         benchmark::DoNotOptimize(statistics->data());
     }
     state.SetItemsProcessed(state.iterations() * int64_t{kFrames} * kChannels * kSamples);
+    state.counters["cores"] = wallSeconds > 0.0 ? processorSeconds / wallSeconds : 0.0;
+    state.counters["cpu_s"] = processorSeconds / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FrameStatistics)
     ->ArgName("jobs")
