@@ -24,3 +24,10 @@ std::string MeasureParamName(int32_t code) {
     }
     return LoadString(kParamNameIds[static_cast<size_t>(code)]);
 }
+
+std::string MeasureParamName(int32_t code, uint16_t language) {
+    if (code < 0 || code >= static_cast<int32_t>(kParamNameIds.size())) {
+        return {};
+    }
+    return LoadString(kParamNameIds[static_cast<size_t>(code)], language);
+}

@@ -22,3 +22,8 @@ using MeasureResultMap = std::map<const WDChannel*, std::vector<MeasureResult>>;
 // The name of a parameter code in the user-interface language (StringId::ParamFreq and its kin); empty
 // outside 0..26.
 std::string MeasureParamName(int32_t code);
+// The same in the given language (kLangEnglish, kLangChineseSimplified).
+std::string MeasureParamName(int32_t code, uint16_t language);
+
+// The parameter codes run from 0 to kMeasureParamCount - 1.
+constexpr int32_t kMeasureParamCount = 27;

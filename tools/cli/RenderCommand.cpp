@@ -10,15 +10,23 @@
 #include "dsp/ALG.h"
 #include "dsp/DspSampling.h"
 #include "dsp/FilterFactors.h"
+#include "dsp/FrameMeasurement.h"
+#include "dsp/MeasureResult.h"
+#include "model/WDChannel.h"
+#include "platform/Language.h"
 #include "platform/PngWriter.h"
 #include "platform/StringPrintf.h"
 #include "platform/StringTable.h"
 #include "units/UnitRegistry.h"
+#include "workspace/TraceColours.h"
+#include "workspace/TrendPlot.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <unistd.h>
 #include <vector>
@@ -38,7 +46,29 @@ struct RenderPlan {
     bool cursors = false;
     int32_t cursor1 = 0;
     int32_t cursor2 = 0;
+    std::optional<int32_t> trend; // the parameter drawn against frame number instead of a view
 };
+
+bool EqualIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// A parameter by its code (0..26) or its name in English or the interface language, case ignored ("Freq",
+// "pk2pk", "Rise time", "频率").
+bool ParseParameter(const std::string& text, int32_t& code, std::string& reason) {
+    for (int32_t c = 0; c < kMeasureParamCount; ++c) {
+        if (text == std::to_string(c) || EqualIgnoringCase(text, MeasureParamName(c, kLangEnglish)) ||
+            text == MeasureParamName(c)) {
+            code = c;
+            return true;
+        }
+    }
+    reason = QuotedText(text) + " is not a measurement (use 0 to 26 or a name such as Freq or PK2PK)";
+    return false;
+}
 
 // The views by the names --view takes.
 constexpr std::pair<const char*, ViewChoice> kViews[] = {{"original", ViewChoice::Original},
@@ -93,6 +123,26 @@ bool MakePlan(const RenderOptions& options, RenderPlan& plan, std::string& error
     plan.cursors = !options.cursors.empty();
     if (plan.cursors && !ParseCursors(options.cursors, plan.cursor1, plan.cursor2, reason)) {
         return fail("--cursors", reason);
+    }
+    if (!options.trend.empty()) {
+        int32_t code = 0;
+        if (!ParseParameter(options.trend, code, reason)) {
+            return fail("--trend", reason);
+        }
+        // The trend is a picture of its own: nothing of a view applies to it.
+        const std::pair<bool, const char*> views[] = {{!options.view.empty(), "--view"},
+                                                      {plan.filtered, "--filter"},
+                                                      {!options.window.empty(), "--window"},
+                                                      {plan.zoomed, "--zoom"},
+                                                      {plan.cursors, "--cursors"}};
+        for (const auto& [given, option] : views) {
+            if (given) {
+                return fail("--trend", std::string(option) + " draws a view; a trend is drawn without one");
+            }
+        }
+        plan.trend = code;
+        plan.channel = options.common.channel;
+        return true;
     }
     // Without --view the options say which view is meant: a filter shows its contrast view, a window the
     // spectrum.
@@ -288,6 +338,82 @@ bool PlaceCursors(WorkspaceSession& session, int32_t x1, int32_t x2, std::string
 
 } // namespace
 
+namespace {
+
+// Writes the picture to the PNG file, or whole to standard output for "-"; the exit status.
+int WritePicture(const gdi::Bitmap& picture, const std::string& target, std::ostream& out,
+                 std::ostream& err) {
+    if (!IsStandardOutput(target)) {
+        std::string error;
+        if (!WritePictureFile(picture, target, error)) {
+            err << PrintablePath(target) << ": cannot write the picture: " << error << "\n";
+            return 1;
+        }
+        return 0;
+    }
+    // Standard output gets the whole picture or nothing: it is encoded in memory first.
+    std::vector<uint8_t> png;
+    const gdi::PngResult encoded = gdi::EncodePng(picture, png);
+    if (!encoded) {
+        err << "-: cannot write the picture: " << encoded.error << "\n";
+        return 1;
+    }
+    // A failure of standard output itself is said by the caller, as for every command.
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    out.flush();
+    return 0;
+}
+
+// The trend of one measurement over every frame: the channels shown (the one --channel names, else all of
+// the frame) measured in every frame as the measurement dialog measures the frame on screen, the first of
+// them drawn, the frame on screen marked.
+bool DrawTrend(WorkspaceSession& session, const RenderPlan& plan, int32_t frame, gdi::Bitmap& picture,
+               std::string& error) {
+    // Measurements are values in volts and seconds: a channel without samples or scales has none to give.
+    if (!session.CheckSamples(plan.channel, error) || !session.SelectChannel(plan.channel, error)) {
+        return false;
+    }
+    WaveformAnalysis& analysis = session.Analysis();
+    FrameMeasureRequest request;
+    request.channels = analysis.MeasuredChannelIndices();
+    if (request.channels.empty()) {
+        error = "the frame shows no channel to measure";
+        return false;
+    }
+    const FrameMeasureTable table = MeasureFrames(analysis.Alg(), analysis.Document(), request);
+    if (!table.IsComplete()) {
+        error = "the measurement of every frame failed: " + table.failure;
+        return false;
+    }
+    const int32_t code = *plan.trend;
+    const std::optional<size_t> position = table.CodePosition(code);
+    if (!position) {
+        error = "--trend: " + MeasureParamName(code, kLangEnglish) +
+                " is measured between two channels; show exactly two (leave out --channel)";
+        return false;
+    }
+    TrendSeries series;
+    series.values = table.Series(0, *position);
+    series.current = static_cast<size_t>(frame - 1);
+    series.name = MeasureParamName(code);
+    series.unit = table.units[*position];
+    const int32_t index = table.channels.front();
+    series.channel = StringPrintf("CH%d", index + 1);
+    if (const FrameTraces* record = analysis.TimeView().CurrentFrameRecord()) {
+        for (const RenderChannel& trace : record->traces) {
+            if (trace.Channel() != nullptr && trace.Channel()->Index() == index) {
+                series.channel = trace.Channel()->Name();
+                break;
+            }
+        }
+    }
+    series.colour = ChannelTraceColour(index);
+    picture = RenderTrendPicture(series, plan.size);
+    return true;
+}
+
+} // namespace
+
 CLI::App* AddRenderCommand(CLI::App& app, RenderOptions& options) {
     CLI::App* command =
         app.add_subcommand("render", "draw a waveform file's view as the application shows it, "
@@ -311,6 +437,10 @@ CLI::App* AddRenderCommand(CLI::App& app, RenderOptions& options) {
     command->add_option("--cursors", options.cursors,
                         "X1,X2 - measure mode, then drag the two cursors to these pixel columns");
     command->add_option("--size", options.size, "the window's client size WxH (default 860x500)");
+    command->add_option("--trend", options.trend,
+                        "ID - draw one measurement (0..26 or its name, e.g. Freq) against frame number, over "
+                        "every frame, for the channel --channel names (default: the first one shown); "
+                        "--frame marks the current frame");
     AddReplayOption(*command, options.common);
     AddLanguageOption(*command, options.common);
     return command;
@@ -344,6 +474,13 @@ int RunRender(RenderOptions& options, std::ostream& out, std::ostream& err) {
     if (!session.Load(options.path, options.common.replay, error) ||
         !session.ShowFrame(options.common.frame, error)) {
         return fail(error);
+    }
+    if (plan.trend) {
+        gdi::Bitmap picture;
+        if (!DrawTrend(session, plan, options.common.frame, picture, error)) {
+            return fail(error);
+        }
+        return WritePicture(picture, options.output, out, err);
     }
     // A screen image is drawn as the instrument drew it; anything computed from samples needs samples and
     // their scales: those of the channel shown, and of every channel of the frame for the spectra and the
@@ -383,22 +520,5 @@ int RunRender(RenderOptions& options, std::ostream& out, std::ostream& err) {
         return fail("--cursors " + PrintableText(options.cursors) + ": " + error);
     }
     session.Paint();
-    if (!toStandardOutput) {
-        if (!WritePictureFile(session.Window().Screen(), options.output, error)) {
-            err << output << ": cannot write the picture: " << error << "\n";
-            return 1;
-        }
-        return 0;
-    }
-    // Standard output gets the whole picture or nothing: it is encoded in memory first.
-    std::vector<uint8_t> png;
-    const gdi::PngResult encoded = gdi::EncodePng(session.Window().Screen(), png);
-    if (!encoded) {
-        err << "-: cannot write the picture: " << encoded.error << "\n";
-        return 1;
-    }
-    // A failure of standard output itself is said by the caller, as for every command.
-    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    out.flush();
-    return 0;
+    return WritePicture(session.Window().Screen(), options.output, out, err);
 }

@@ -20,6 +20,7 @@ struct RenderOptions {
     std::string zoom;     // x|y|xy:X0,Y0,X1,Y1
     std::string cursors;  // X1,X2
     std::string size;     // WxH; empty: the default view size
+    std::string trend;    // a parameter (code 0..26 or its English name) to draw against frame number
 };
 
 // Adds the `render` subcommand with its options bound to `options`.
