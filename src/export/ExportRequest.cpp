@@ -14,7 +14,9 @@ ExportResult RunExportRequest(const WaveformAnalysis& workspace, const ExportDat
     CsvExportRequest request;
     if (dialog.CheckAll()) {
         request.channels = workspace.GetChannelIds();
-    } else if (dialog.ChosenChannel() >= 0) {
+    } else if (!dialog.Entries().empty()) {
+        // Any channel number is a channel, -1 too (general wave files number channels by a signed byte):
+        // only an empty list has no channel to export.
         request.channels.insert(dialog.ChosenChannel());
     }
     request.exportTime = args.exportTime;

@@ -311,6 +311,42 @@ TEST_F(ExportRequestTest, TheChosenChannelAloneEvenWhileAllAreShown) {
     EXPECT_EQ(ReadFile(Cfg().FilePath()), "CH_2_us,CH_2_v\r\n0.000000,2.000000\r\n20.000000,-2.000000\r\n");
 }
 
+// A general wave file may number a channel -1: chosen alone, it is exported alone, as any other channel.
+TEST(ExportRequestChannels, AChannelNumberedMinusOneIsExportedAlone) {
+    TempDir files;
+    TempDir out;
+    wavegen::GwfDescription file;
+    wavegen::GwfFrame frame;
+    for (const int8_t index : {int8_t{-1}, int8_t{1}}) {
+        wavegen::GwfChannel channel;
+        channel.index = index;
+        channel.codes = {128, 153, 103};
+        frame.channels.push_back(channel);
+    }
+    file.frames.push_back(frame);
+    const std::string path = files.File("minus.wf");
+    ASSERT_TRUE(WriteBytes(path, wavegen::GwfBytes(file)));
+    Workspace ws;
+    ASSERT_TRUE(ws.analysis.LoadFile(path, false));
+    InMemorySettingsStore settings;
+    RecordingLauncher launcher;
+    ExportDataCfg cfg(ws.analysis.GetChannelIds(), settings, "/csv", ws.messages, launcher);
+    cfg.Initialise();
+    cfg.SetFolder(out.Path());
+    cfg.SetExportCallback([&](ExportDataCfg& sender, ExportCfgArgs& args) {
+        RunExportRequest(ws.analysis, sender, args, ws.messages, LocalTime{2018, 5, 10, 9, 5, 3});
+    });
+    cfg.SetCheckAll(false);
+    cfg.SelectEntry(0);
+    ASSERT_EQ(cfg.ChosenChannel(), -1);
+    ASSERT_TRUE(cfg.Export());
+    const std::optional<std::string> written = ReadFile(cfg.FilePath());
+    ASSERT_TRUE(written.has_value());
+    const std::string header = written->substr(0, written->find("\r\n"));
+    EXPECT_EQ(header.find(','), std::string::npos) << "one column only: " << header;
+    EXPECT_EQ(header.find("CH_2"), std::string::npos) << header;
+}
+
 TEST_F(ExportRequestTest, ASecondExportInTheSameSecondGetsANumber) {
     ASSERT_TRUE(Cfg().Export());
     ASSERT_TRUE(Cfg().Export());
