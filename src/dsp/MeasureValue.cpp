@@ -87,7 +87,13 @@ std::string BaseValueText(double value, const std::string& baseUnit) {
     if (kind == 0) {
         return StringPrintf("%0.2f%s", value, baseUnit.c_str());
     }
-    // The dialog's path: a library value of the kind without prefix, brought into [1, 1000).
+    // The dialog's path chooses the prefix: a library value of the kind without prefix, brought into
+    // [1, 1000). The number is then scaled in double and rounded to the float the dialog holds, so that a
+    // value half-way at the second decimal rounds as the dialog's does (scaling in float steps would not).
     const FormattedDspValue f = FormatDspValue(DspValue{static_cast<float>(value), kind, kDspPrefixNone});
-    return StringPrintf("%0.2f%s", static_cast<double>(f.value), f.unit.c_str());
+    const UnitEntry* entry = FindUnit(f.unit);
+    const double scaled = entry != nullptr && entry->factor != 0.0
+                              ? static_cast<double>(static_cast<float>(value / entry->factor))
+                              : static_cast<double>(f.value);
+    return StringPrintf("%0.2f%s", scaled, f.unit.c_str());
 }

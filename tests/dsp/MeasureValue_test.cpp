@@ -2,6 +2,8 @@
 
 #include "dsp/MeasureValue.h"
 
+#include "platform/StringPrintf.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -69,6 +71,29 @@ TEST(MeasureValueTest, BaseValuesAreWrittenAsTheDialogWritesResults) {
     for (const auto& c : cases) {
         EXPECT_EQ(BaseValueText(c.value, c.unit), c.text) << c.value << c.unit;
     }
+}
+
+// A library value the dialog writes as "%0.2f" of its float and unit comes back to the same text from its
+// base value, also where it lies half-way at the second decimal (1.125 us is written 1.12us, as printf
+// rounds the exact binary value).
+TEST(MeasureValueTest, BaseValuesRoundTripToTheDialogsText) {
+    const char* const units[] = {"\u03bcs", "ns", "ms", "kHz", "MHz", "mV", "V", "kV"};
+    int mismatches = 0;
+    for (const char* unit : units) {
+        for (int k = 1000; k < 1000000; k += 31) {
+            const float value = static_cast<float>(k) / 1000.0f; // 1.000 .. 999.999 with three decimals
+            std::string base;
+            const std::optional<double> baseValue = MeasureBaseValue({15, value, unit, true}, base);
+            ASSERT_TRUE(baseValue.has_value()) << unit;
+            const std::string dialog = StringPrintf("%0.2f%s", static_cast<double>(value), unit);
+            if (BaseValueText(*baseValue, base) != dialog && ++mismatches <= 5) {
+                ADD_FAILURE() << value << unit << ": " << BaseValueText(*baseValue, base) << " vs " << dialog;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    std::string base;
+    EXPECT_EQ(BaseValueText(*MeasureBaseValue({17, 1.125f, "\u03bcs", true}, base), base), "1.12\u03bcs");
 }
 
 } // namespace
