@@ -360,9 +360,19 @@ std::vector<int32_t> WaveformAnalysis::MeasuredChannelIndices() const {
     if (!HasFile()) {
         return indices;
     }
+    // Only the file's own channels are in every frame: a filtered copy (listed while the spectrum view
+    // shows it) exists for the frame on screen alone, so the frames would have no values for it.
+    const FrameTraces* record = m_waveView.CurrentFrameRecord();
+    const WDFrame* frame = record != nullptr ? record->frame : nullptr;
     for (const WDChannel* channel : MeasuredChannels()) {
-        if (channel != nullptr) {
-            indices.push_back(channel->Index());
+        if (channel == nullptr || frame == nullptr) {
+            continue;
+        }
+        for (const WDChannel& own : frame->channels) {
+            if (&own == channel) {
+                indices.push_back(channel->Index());
+                break;
+            }
         }
     }
     return indices;

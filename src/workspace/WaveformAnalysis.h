@@ -114,7 +114,8 @@ public:
     const MeasureResultMap* MeasureParameters();
     // The channel indices of the channels MeasureParameters measures (the measurement selection, or the
     // displayed traces while the spectrum view is current), in the order it measures them, the first of a
-    // pair first; empty without a file. The measurement of every frame takes these channels in each frame.
+    // pair first; empty without a file. Filtered copies, which exist for the frame on screen only, are left
+    // out. The measurement of every frame takes these channels in each frame.
     std::vector<int32_t> MeasuredChannelIndices() const;
     // The signal-processing facade, configured for the loaded document.
     const ALG& Alg() const { return m_alg; }

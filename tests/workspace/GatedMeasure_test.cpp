@@ -75,6 +75,17 @@ TEST_F(GatedMeasureTest, MeasuredChannelIndicesFollowWhatTheMeasurementMeasures)
         measured.push_back(channel->Index());
     }
     EXPECT_EQ(ws.analysis.MeasuredChannelIndices(), measured);
+
+    // Filtered copies exist for the frame on screen only: the measurement of every frame leaves them out,
+    // though the spectrum view measures them with the file's channels.
+    ws.analysis.ShowOriginal();
+    ws.analysis.ApplyFilter(FilterType::LowPass, 10.0f, 1.0f, {}, {});
+    ws.analysis.ShowFilterContrast();
+    ASSERT_TRUE(ws.analysis.ComputeSpectrum(0));
+    results = ws.analysis.MeasureParameters();
+    ASSERT_NE(results, nullptr);
+    EXPECT_GT(results->size(), 2u) << "the copies are measured on screen";
+    EXPECT_EQ(ws.analysis.MeasuredChannelIndices(), (std::vector<int32_t>{0, 2}));
 }
 
 TEST_F(GatedMeasureTest, BetweenTheCursorsMeasuresTheSamplesAtTheirTimes) {
