@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -140,10 +141,13 @@ AxisSpan TrendValueAxis(double min, double max, int32_t maxDivisions) {
     const int32_t divisions = ClampDivisions(maxDivisions);
     const double spread = max - min;
     const double middle = min / 2.0 + max / 2.0;
-    if (spread == 0.0 || spread <= kTrendFlatSpread * std::fabs(middle)) {
+    // Below the smallest normal double, steps underflow to 0 (subnormal values): such a series is flat.
+    constexpr double kTiny = std::numeric_limits<double>::min();
+    if (spread < kTiny || spread <= kTrendFlatSpread * std::fabs(middle)) {
         int32_t rows = std::min(kTrendConstantDivisions, divisions);
         rows = std::max(2, rows - rows % 2);
-        const double half = middle != 0.0 ? std::fabs(middle) * kTrendConstantSpread : 1.0;
+        const double around = std::fabs(middle) * kTrendConstantSpread;
+        const double half = around >= kTiny * 1e3 ? around : 1.0;
         double step = NiceStepAtLeast(half / double(rows / 2));
         // Round lines where the value allows: a step down to a tenth as large of which the value is a
         // multiple (12.5 % in steps of 0.1, not 12.5 +- 0.2 at 11.7, 11.9, ...).

@@ -42,6 +42,9 @@ TEST(TrendAxes, ValueAxisRunsOverWholeRoundDivisions) {
         {"a spread below float precision is constant", 1000.0, 1000.0004, 8, {920.0002, 20.0, 9}},
         {"not a number: the axis of 0 .. 1", std::nan(""), 1.0, 8, {-0.2, 0.2, 8}},
         {"infinite: the axis of 0 .. 1", 0.0, std::numeric_limits<double>::infinity(), 8, {-0.2, 0.2, 8}},
+        // Subnormal values: their steps would underflow to 0; the series is flat, one base unit each way.
+        {"constant subnormal", 2e-323, 2e-323, 8, {2e-323 - 2.0, 0.5, 9}},
+        {"subnormal spread", 1e-320, 3e-320, 8, {2e-320 - 2.0, 0.5, 9}},
     };
     for (const ValueAxisCase& c : cases) {
         const AxisSpan axis = TrendValueAxis(c.min, c.max, c.maxDivisions);
