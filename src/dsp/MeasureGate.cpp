@@ -41,11 +41,11 @@ GateCheck CheckGate(const WDChannel& channel, const TimeGate& gate) {
     if (startSamples < -kEdgeSamples) {
         return Refuse(
             GateFault::BeforeRecord,
-            StringPrintf("the gate starts at %gs, before the record's first sample at 0s", gate.start));
+            StringPrintf("the gate starts at %.9gs, before the record's first sample at 0s", gate.start));
     }
     if (endSamples > static_cast<double>(count) + kEdgeSamples) {
         return Refuse(GateFault::AfterRecord,
-                      StringPrintf("the gate ends at %gs, beyond the end of %s's record at %gs", gate.end,
+                      StringPrintf("the gate ends at %.9gs, beyond the end of %s's record at %.9gs", gate.end,
                                    setting.name.c_str(), length));
     }
     // Samples i with start <= i x period <= end; both ends are within [0, count] here.

@@ -115,11 +115,14 @@ QSD_API DspValue fnQSD_Factor2Frq(const DspWaveInfo* info, float factor);
 /* Spreads the source record evenly over the destination's points: with at least as many samples as points,
  * each point takes the sample at its position (or min/max pairs, see QSD_EXTRACT_ENVELOPE); with fewer, each
  * sample is held and InterpolateWave on the same destination then replaces the steps by sin(x)/x
- * interpolation. Null points or counts below 1 do nothing. */
+ * interpolation. Null points or counts below 1 do nothing. InterpolateWave refines the calling thread's last
+ * Data_X_Process: the pending record is kept per thread, so threads may extract side by side. */
 QSD_API void Data_X_Process(ExtractSegment source, ExtractSegment destination);
 QSD_API void InterpolateWave(ExtractSegment destination, int32_t reserved);
 
-/* QSD_Measure */
+/* QSD_Measure: GetParaValue reads the parameters of the calling thread's last fnMeasure_Init (the table is
+ * kept per thread), so threads may measure side by side. The filter and DSO coefficients of QSD_Math above
+ * are one process-wide setting: set them from one thread. */
 QSD_API void fnMeasure_Init(const MeasureInput* input, const MeasureScale* scale, const MeasureInput* input2,
                             const MeasureScale* scale2);
 QSD_API int32_t GetParaValue(int32_t code, DspValue* value);

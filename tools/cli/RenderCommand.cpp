@@ -57,7 +57,8 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b) {
 }
 
 // A parameter by its code (0..26) or its name in English or the interface language, case ignored ("Freq",
-// "pk2pk", "Rise time", "频率").
+// "pk2pk", "Rise time", "频率"). Where two parameters share a name (Area and Burst_PW are both "面积" in
+// Chinese) the lower code is taken; the English names and the codes are unambiguous.
 bool ParseParameter(const std::string& text, int32_t& code, std::string& reason) {
     for (int32_t c = 0; c < kMeasureParamCount; ++c) {
         if (text == std::to_string(c) || EqualIgnoringCase(text, MeasureParamName(c, kLangEnglish)) ||
@@ -389,7 +390,9 @@ bool DrawTrend(WorkspaceSession& session, const RenderPlan& plan, int32_t frame,
     const std::optional<size_t> position = table.CodePosition(code);
     if (!position) {
         error = "--trend: " + MeasureParamName(code, kLangEnglish) +
-                " is measured between two channels; show exactly two (leave out --channel)";
+                " is measured between two channels and needs exactly two shown; " +
+                (plan.channel != 0 ? std::string("--channel shows one")
+                                   : StringPrintf("the frame shows %zu", table.channels.size()));
         return false;
     }
     TrendSeries series;
