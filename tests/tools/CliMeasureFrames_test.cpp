@@ -277,7 +277,9 @@ TEST_F(CliMeasureFramesTest, BetweenGatesEveryMeasurementAndIsRefusedOutsideTheR
         SCOPED_TRACE(between);
         const RunResult one = RunCli(std::string("measure --json --between ") + between + " " + Quote(path));
         ASSERT_EQ(one.status, 0) << one.err;
-        for (const Json& m : Json::parse(one.out)["channels"][0]["measurements"]) {
+        // The parsed document is kept: a range-for over a part of a temporary would read freed memory.
+        const Json document = Json::parse(one.out);
+        for (const Json& m : document.at("channels").at(0).at("measurements")) {
             if (m.at("name") == "Freq") {
                 EXPECT_NEAR(m.at("value").get<double>(), f2, f2 * 2e-4);
             }
