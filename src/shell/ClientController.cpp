@@ -346,6 +346,16 @@ void ClientController::OnFrameCounterEdited(const std::string& text) {
     }
 }
 
+bool ClientController::ShowFrame(uint32_t index) {
+    if (m_replayState == ReplayState::Playing || !m_analysis.HasFile() ||
+        index >= m_analysis.TimeView().FrameCount()) {
+        return false;
+    }
+    m_analysis.GoToFrame(index);
+    m_counter.SetNumber(static_cast<int32_t>(m_analysis.TimeView().CurrentFrameIndex()) + 1);
+    return true;
+}
+
 void ClientController::DescribeCurrentFrame(std::vector<WFileInfoRow>& rows, int32_t& number,
                                             int32_t& count) {
     number = -1;

@@ -96,6 +96,11 @@ public:
     FrameCounter& Counter() { return m_counter; }
     const FrameCounter& Counter() const { return m_counter; }
     void OnFrameCounterEdited(const std::string& text);
+    // Shows the frame at `index` (from 0) in the time-domain view, as typing its number into the counter
+    // does, also for a waveform file of several frames (whose counter is disabled: the measurement dialog's
+    // statistics lead there); the counter follows. Nothing while the replay plays, without a file or for an
+    // index beyond the frames; false then.
+    bool ShowFrame(uint32_t index);
 
     // The title of the frame information dialog, "Cur frame info(n/N)", from the frame's position and the
     // frame count DescribeCurrentFrame gives (0/-1 without a file).

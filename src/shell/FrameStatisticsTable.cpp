@@ -1,0 +1,184 @@
+#include "shell/FrameStatisticsTable.h"
+
+#include "dsp/MeasureResult.h"
+#include "dsp/MeasureValue.h"
+#include "platform/StringPrintf.h"
+#include "platform/StringTable.h"
+#include "shell/ReportListRules.h"
+#include "workspace/TraceColours.h"
+
+#include <algorithm>
+#include <charconv>
+#include <utility>
+
+namespace {
+
+// The text with "%1", "%2", ... replaced by the arguments in turn.
+std::string Fill(std::string text, const std::vector<std::string>& arguments) {
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string mark = "%" + std::to_string(i + 1);
+        const size_t at = text.find(mark);
+        if (at != std::string::npos) {
+            text.replace(at, mark.size(), arguments[i]);
+        }
+    }
+    return text;
+}
+
+std::string FrameText(size_t frame) {
+    return frame != 0 ? StringPrintf("%zu", frame) : std::string("--");
+}
+
+// A CSV cell: quoted (with doubled quotes) when it holds a separator, a quote or a line end.
+std::string CsvCell(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+        return text;
+    }
+    std::string quoted = "\"";
+    for (const char c : text) {
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    }
+    return quoted + "\"";
+}
+
+// The shortest text that reads back as the same double, whatever the locale; empty for none.
+std::string CsvNumber(const std::optional<double>& value) {
+    if (!value) {
+        return std::string();
+    }
+    char text[32];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, *value);
+    return std::string(text, end.ptr);
+}
+
+std::string CsvCount(size_t count) {
+    return count != 0 ? std::to_string(count) : std::string();
+}
+
+} // namespace
+
+std::optional<FrameStatisticsTable> FrameStatisticsTable::Build(FrameMeasureTable table,
+                                                                std::vector<std::string> channelNames,
+                                                                size_t currentFrame) {
+    std::optional<std::vector<ParameterStatistics>> statistics = ComputeFrameStatistics(table, currentFrame);
+    if (!statistics) {
+        return std::nullopt;
+    }
+    FrameStatisticsTable result;
+    channelNames.resize(table.channels.size());
+    for (size_t c = 0; c < channelNames.size(); ++c) {
+        if (channelNames[c].empty()) {
+            channelNames[c] = StringPrintf("CH%d", table.channels[c] + 1);
+        }
+    }
+    result.m_table = std::move(table);
+    result.m_channelNames = std::move(channelNames);
+    result.m_currentFrame = currentFrame;
+    result.m_statistics = std::move(*statistics);
+    result.m_headers = {LoadString(StringId::StatsChannelHeading), LoadString(StringId::ParamHeading),
+                        LoadString(StringId::StatsCurrentHeading), LoadString(StringId::StatsMinHeading),
+                        LoadString(StringId::StatsMaxHeading),     LoadString(StringId::StatsMeanHeading),
+                        LoadString(StringId::StatsStdHeading),     LoadString(StringId::StatsCountHeading),
+                        LoadString(StringId::StatsInvalidHeading), LoadString(StringId::StatsMinFrameHeading),
+                        LoadString(StringId::StatsMaxFrameHeading)};
+    for (const ParameterStatistics& s : result.m_statistics) {
+        const std::optional<size_t> channel = result.m_table.ChannelPosition(s.channel);
+        result.m_lines.push_back({channel ? result.m_channelNames[*channel] : std::string(),
+                                  MeasureParamName(s.code), ValueText(s.current, s.unit),
+                                  ValueText(s.min, s.unit), ValueText(s.max, s.unit), ValueText(s.mean, s.unit),
+                                  ValueText(s.std, s.unit), StringPrintf("%zu", s.count),
+                                  StringPrintf("%zu", s.invalid), FrameText(s.minFrame),
+                                  FrameText(s.maxFrame)});
+    }
+    return result;
+}
+
+std::string FrameStatisticsTable::ValueText(const std::optional<double>& value, const std::string& unit) {
+    return value ? BaseValueText(*value, unit) : std::string("--");
+}
+
+std::string FrameStatisticsTable::SummaryText() const {
+    return Fill(LoadString(StringId::StatsSummary),
+                {StringPrintf("%zu", m_table.frameCount), StringPrintf("%zu", m_currentFrame + 1)});
+}
+
+std::optional<size_t> FrameStatisticsTable::FrameAt(size_t line, size_t column) const {
+    if (line >= m_statistics.size()) {
+        return std::nullopt;
+    }
+    const ParameterStatistics& s = m_statistics[line];
+    size_t frame = 0;
+    switch (static_cast<Column>(column)) {
+    case Column::Min:
+    case Column::MinFrame:
+        frame = s.minFrame;
+        break;
+    case Column::Max:
+    case Column::MaxFrame:
+        frame = s.maxFrame;
+        break;
+    default:
+        break;
+    }
+    return frame != 0 ? std::optional<size_t>(frame) : std::nullopt;
+}
+
+std::string FrameStatisticsTable::TabSeparatedText() const {
+    std::vector<std::vector<std::string>> rows;
+    rows.reserve(m_lines.size() + 1);
+    rows.push_back(m_headers);
+    rows.insert(rows.end(), m_lines.begin(), m_lines.end());
+    return ::TabSeparatedText(rows);
+}
+
+std::string FrameStatisticsTable::CsvText(const std::string& file) const {
+    std::string text = "file,channel,id,name,unit,current,min,max,mean,std,count,invalid,min_frame,max_frame\n";
+    const std::string fileCell = CsvCell(file);
+    for (const ParameterStatistics& s : m_statistics) {
+        const std::optional<size_t> channel = m_table.ChannelPosition(s.channel);
+        const std::vector<std::string> cells = {
+            fileCell,          CsvCell(channel ? m_channelNames[*channel] : std::string()),
+            std::to_string(s.code), CsvCell(MeasureParamName(s.code)),
+            CsvCell(s.unit),   CsvNumber(s.current),
+            CsvNumber(s.min),  CsvNumber(s.max),
+            CsvNumber(s.mean), CsvNumber(s.std),
+            std::to_string(s.count), std::to_string(s.invalid),
+            CsvCount(s.minFrame), CsvCount(s.maxFrame)};
+        for (size_t i = 0; i < cells.size(); ++i) {
+            text += (i == 0 ? "" : ",") + cells[i];
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+TrendSeries FrameStatisticsTable::Trend(size_t line) const {
+    TrendSeries series;
+    if (line >= m_statistics.size()) {
+        return series;
+    }
+    const ParameterStatistics& s = m_statistics[line];
+    const std::optional<size_t> channel = m_table.ChannelPosition(s.channel);
+    const std::optional<size_t> code = m_table.CodePosition(s.code);
+    if (channel && code) {
+        series.values = m_table.Series(*channel, *code);
+        series.channel = m_channelNames[*channel];
+    }
+    if (m_currentFrame < series.values.size()) {
+        series.current = m_currentFrame;
+    }
+    series.name = MeasureParamName(s.code);
+    series.unit = s.unit;
+    series.colour = ChannelTraceColour(s.channel);
+    return series;
+}
+
+std::vector<int32_t> FrameStatisticsTable::ColumnWidths(int32_t clientWidth) const {
+    // Channel and the four counts and frames narrow, Param a little wider, the five values sharing the rest.
+    constexpr int32_t kNarrow = 56;
+    constexpr int32_t kParam = 80;
+    constexpr int32_t kMinValue = 72;
+    const int32_t rest = clientWidth - 5 * kNarrow - kParam;
+    const int32_t value = std::max(kMinValue, rest / 5);
+    return {kNarrow, kParam, value, value, value, value, value, kNarrow, kNarrow, kNarrow, kNarrow};
+}
