@@ -13,14 +13,23 @@
 #include "export/ExportRequest.h"
 #include "platform/FolderLauncher.h"
 #include "shell/FileInfoTable.h"
-#include "shell/MeasurementTable.h"
 
+#include <optional>
 #include <vector>
 
 void CMainFrame::OnMeasure() {
     if (m_controller.Analysis().HasFile()) {
-        MeasurementDialog dialog(MeasurementTable(m_controller.Analysis().MeasureParameters()), this);
-        dialog.exec();
+        std::optional<size_t> frame;
+        {
+            MeasurementDialog dialog(m_controller.Analysis(), m_messages, m_controller.LoadedPath(),
+                                     m_csvFolder, this);
+            dialog.exec();
+            frame = dialog.RequestedFrame();
+        }
+        // A min or max cell double-clicked: that frame, in the time view, once the dialog has gone.
+        if (frame && *frame > 0) {
+            m_controller.ShowFrame(static_cast<uint32_t>(*frame - 1));
+        }
     }
     m_controller.OnMeasureShown();
 }

@@ -81,7 +81,7 @@ QString StripedTable::CopyText() const {
 }
 
 void StripedTable::CopyToClipboard() const {
-    QGuiApplication::clipboard()->setText(CopyText());
+    QGuiApplication::clipboard()->setText(m_copyText ? m_copyText() : CopyText());
 }
 
 void StripedTable::SetContents(const std::vector<std::string>& headers,

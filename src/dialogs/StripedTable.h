@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The read-only report list of the measurement and file information dialogs: grid lines, full-row
@@ -29,6 +30,9 @@ public:
     // tab-separated text. Ctrl+C and the context menu's Copy put it on the clipboard.
     QString CopyText() const;
     void CopyToClipboard() const;
+    // What Ctrl+C and Copy put on the clipboard instead of CopyText (a list whose selection only chooses
+    // what is shown beside it copies every line).
+    void SetCopyText(std::function<QString()> text) { m_copyText = std::move(text); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -38,4 +42,5 @@ private:
     void ApplyWidths();
 
     WidthRule m_widthRule;
+    std::function<QString()> m_copyText;
 };

@@ -83,12 +83,11 @@ std::optional<FrameStatisticsTable> FrameStatisticsTable::Build(FrameMeasureTabl
                         LoadString(StringId::StatsMaxFrameHeading)};
     for (const ParameterStatistics& s : result.m_statistics) {
         const std::optional<size_t> channel = result.m_table.ChannelPosition(s.channel);
-        result.m_lines.push_back({channel ? result.m_channelNames[*channel] : std::string(),
-                                  MeasureParamName(s.code), ValueText(s.current, s.unit),
-                                  ValueText(s.min, s.unit), ValueText(s.max, s.unit), ValueText(s.mean, s.unit),
-                                  ValueText(s.std, s.unit), StringPrintf("%zu", s.count),
-                                  StringPrintf("%zu", s.invalid), FrameText(s.minFrame),
-                                  FrameText(s.maxFrame)});
+        result.m_lines.push_back(
+            {channel ? result.m_channelNames[*channel] : std::string(), MeasureParamName(s.code),
+             ValueText(s.current, s.unit), ValueText(s.min, s.unit), ValueText(s.max, s.unit),
+             ValueText(s.mean, s.unit), ValueText(s.std, s.unit), StringPrintf("%zu", s.count),
+             StringPrintf("%zu", s.invalid), FrameText(s.minFrame), FrameText(s.maxFrame)});
     }
     return result;
 }
@@ -132,18 +131,25 @@ std::string FrameStatisticsTable::TabSeparatedText() const {
 }
 
 std::string FrameStatisticsTable::CsvText(const std::string& file) const {
-    std::string text = "file,channel,id,name,unit,current,min,max,mean,std,count,invalid,min_frame,max_frame\n";
+    std::string text =
+        "file,channel,id,name,unit,current,min,max,mean,std,count,invalid,min_frame,max_frame\n";
     const std::string fileCell = CsvCell(file);
     for (const ParameterStatistics& s : m_statistics) {
         const std::optional<size_t> channel = m_table.ChannelPosition(s.channel);
-        const std::vector<std::string> cells = {
-            fileCell,          CsvCell(channel ? m_channelNames[*channel] : std::string()),
-            std::to_string(s.code), CsvCell(MeasureParamName(s.code)),
-            CsvCell(s.unit),   CsvNumber(s.current),
-            CsvNumber(s.min),  CsvNumber(s.max),
-            CsvNumber(s.mean), CsvNumber(s.std),
-            std::to_string(s.count), std::to_string(s.invalid),
-            CsvCount(s.minFrame), CsvCount(s.maxFrame)};
+        const std::vector<std::string> cells = {fileCell,
+                                                CsvCell(channel ? m_channelNames[*channel] : std::string()),
+                                                std::to_string(s.code),
+                                                CsvCell(MeasureParamName(s.code)),
+                                                CsvCell(s.unit),
+                                                CsvNumber(s.current),
+                                                CsvNumber(s.min),
+                                                CsvNumber(s.max),
+                                                CsvNumber(s.mean),
+                                                CsvNumber(s.std),
+                                                std::to_string(s.count),
+                                                std::to_string(s.invalid),
+                                                CsvCount(s.minFrame),
+                                                CsvCount(s.maxFrame)};
         for (size_t i = 0; i < cells.size(); ++i) {
             text += (i == 0 ? "" : ",") + cells[i];
         }

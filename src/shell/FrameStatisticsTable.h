@@ -25,8 +25,8 @@ public:
     // whose figures over some frames must never pass for figures over all of them. `channelNames` names
     // the table's channels in its order ("CH1"); `currentFrame` is the position (from 0) of the frame on
     // screen.
-    static std::optional<FrameStatisticsTable> Build(FrameMeasureTable table, std::vector<std::string> channelNames,
-                                                     size_t currentFrame);
+    static std::optional<FrameStatisticsTable>
+    Build(FrameMeasureTable table, std::vector<std::string> channelNames, size_t currentFrame);
 
     // A value as the measurement dialog writes a result ("1.56kHz"), or "--" when there is none.
     static std::string ValueText(const std::optional<double>& value, const std::string& unit);

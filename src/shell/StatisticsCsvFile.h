@@ -10,5 +10,5 @@ class UserMessages;
 // the extension instead), through a temporary file that takes the name only when complete, nothing left
 // behind on failure. Failures are reported through `messages` as the export reports them. The name the file
 // received, or empty on failure.
-std::string SaveStatisticsCsv(const FrameStatisticsTable& table, const std::string& file, const std::string& path,
-                              UserMessages& messages);
+std::string SaveStatisticsCsv(const FrameStatisticsTable& table, const std::string& file,
+                              const std::string& path, UserMessages& messages);

@@ -121,8 +121,9 @@ TEST_F(FrameStatisticsTest, TheFiguresOfAKnownRecordingHaveTheirClosedForms) {
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->FrameCount(), size_t(kFrames + 1));
     EXPECT_EQ(table->Statistics().size(), 2u * 27u);
-    EXPECT_EQ(table->Headers(), (std::vector<std::string>{"Channel", "Param", "Current", "Min", "Max", "Mean",
-                                                          "σ", "Count", "Invalid", "Min frame", "Max frame"}));
+    EXPECT_EQ(table->Headers(),
+              (std::vector<std::string>{"Channel", "Param", "Current", "Min", "Max", "Mean", "σ", "Count",
+                                        "Invalid", "Min frame", "Max frame"}));
     EXPECT_EQ(table->SummaryText().substr(0, 27), "12 frames, current frame 4.");
 
     const double last = kFrames - 1.0;
