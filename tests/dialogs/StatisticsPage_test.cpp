@@ -1,0 +1,277 @@
+// The measurement dialog opened on a workspace: the statistics page computed in the background, Cancel,
+// the trend, double-clicking a min or max cell, "Between the cursors", Copy and Save.
+
+#include "DialogTestSupport.h"
+
+#include "dialogs/MeasurementDialog.h"
+#include "dialogs/StripedTable.h"
+#include "dialogs/TrendWidget.h"
+#include "dsp/MeasureResult.h"
+#include "platform/HeadlessWindow.h"
+#include "platform/StringTable.h"
+#include "platform/UserMessages.h"
+#include "shell/ClientController.h"
+#include "support/TempDir.h"
+#include "wavegen/SavWriter.h"
+#include "wavegen/Signals.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr int32_t kFreq = 13;
+
+wavegen::SavChannel Channel(uint8_t index, uint32_t count, double periods, double amplitude) {
+    wavegen::SignalSpec spec;
+    spec.count = count;
+    spec.periods = periods;
+    spec.amplitude = amplitude;
+    spec.offset = 128;
+    wavegen::SavChannel channel;
+    channel.index = index;
+    channel.zeroCode = 128;
+    channel.voltsPerDiv = 1000000;
+    channel.timePerDiv = 1000000000;
+    channel.samplePeriod = 20000000;
+    channel.codes = wavegen::Generate(spec);
+    return channel;
+}
+
+// Frame k (from 0): CH1 a sine of 1 kHz (1 + k / 100) over 1000 samples of 20 us; with `twoChannels`, CH2
+// a 500 Hz sine of 40 + k codes.
+std::string WriteRamp(const TempDir& dir, const std::string& name, int32_t frames, bool twoChannels = true,
+                      uint32_t count = 1000) {
+    wavegen::SavDescription description;
+    for (int32_t k = 0; k < frames; ++k) {
+        wavegen::SavFrame frame;
+        const double seconds = count * 20e-6;
+        frame.channels = {Channel(0, count, 1000.0 * (1.0 + (k % 50) / 100.0) * seconds, 60.0)};
+        if (twoChannels) {
+            frame.channels.push_back(Channel(1, count, 500.0 * seconds, 40.0 + k % 50));
+        }
+        description.frames.push_back(frame);
+    }
+    const std::string path = dir.File(name);
+    std::string error;
+    EXPECT_TRUE(wavegen::WriteSavFile(description, path, error)) << error;
+    return path;
+}
+
+class StatisticsPageTest : public DialogTest {
+protected:
+    StatisticsPageTest() : window(860, 500), client(messages) {
+        window.SetMessageHandler([this](uint32_t message, WPARAM wParam, LPARAM lParam) {
+            return client.WindowProc(message, wParam, lParam);
+        });
+        client.OnFirstResize(&window, 860, 500);
+        window.SendMessage(WM_SIZE, SIZE_RESTORED, MakeLParam(860, 500));
+    }
+    std::unique_ptr<MeasurementDialog> Open(const std::string& path) {
+        EXPECT_TRUE(client.Open(path));
+        auto dialog = std::make_unique<MeasurementDialog>(client.Analysis(), messages, path, dir.Path());
+        ShowAndSettle(*dialog);
+        return dialog;
+    }
+    // Shows the statistics page and waits for its measurement to end.
+    static void Compute(MeasurementDialog& dialog) {
+        dialog.Pages()->setCurrentIndex(1);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return dialog.Run().GetState() != FrameStatisticsRun::State::Running; }, 20000));
+        QApplication::processEvents();
+    }
+    static int LineOf(const MeasurementDialog& dialog, int32_t channel, int32_t code) {
+        const std::vector<ParameterStatistics>& rows = dialog.Run().Result()->Statistics();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].channel == channel && rows[i].code == code) {
+                return static_cast<int>(i);
+            }
+        }
+        ADD_FAILURE() << "no line";
+        return 0;
+    }
+
+    TempDir dir;
+    RecordingUserMessages messages;
+    HeadlessWindow window;
+    ClientController client;
+};
+
+TEST_F(StatisticsPageTest, ThePageComputesWhenFirstShownAndDrawsTheTrendOfTheSelectedLine) {
+    for (const auto& [language, suffix] : {std::pair<uint16_t, const char*>{kLangEnglish, "en"},
+                                           std::pair<uint16_t, const char*>{kLangChineseSimplified, "zh"}}) {
+        LanguageGuard guard(language);
+        auto dialog = Open(WriteRamp(dir, std::string("ramp_") + suffix + ".sav", 40));
+        EXPECT_EQ(dialog->windowTitle().toStdString(), LoadString(StringId::MeasureCaption));
+        ASSERT_EQ(dialog->Pages()->count(), 2);
+        EXPECT_EQ(dialog->Pages()->tabText(1).toStdString(), LoadString(StringId::FrameStatisticsPage));
+        EXPECT_EQ(dialog->Table()->rowCount(), 27) << "the current frame's list as before";
+        EXPECT_EQ(dialog->Run().GetState(), FrameStatisticsRun::State::Idle) << "nothing before the page shows";
+        SavePicture(*dialog, std::string("dialog_measure_current_") + suffix);
+
+        Compute(*dialog);
+        ASSERT_EQ(dialog->Run().GetState(), FrameStatisticsRun::State::Complete);
+        StripedTable* table = dialog->StatisticsTable();
+        ASSERT_EQ(table->rowCount(), 54);
+        EXPECT_EQ(table->columnCount(), 11);
+        EXPECT_EQ(table->item(0, 0)->text().toStdString(), "CH1");
+        EXPECT_FALSE(dialog->Progress()->isVisible());
+        EXPECT_FALSE(dialog->CancelButton()->isVisible());
+        EXPECT_TRUE(dialog->SaveButton()->isEnabled());
+        EXPECT_EQ(dialog->StatusLabel()->text().toStdString(), dialog->Run().Result()->SummaryText());
+        // The first line is selected and its trend drawn; another line, another trend.
+        ASSERT_TRUE(dialog->Trend()->Series());
+        EXPECT_EQ(dialog->Trend()->Series()->values.size(), 40u);
+        const int freq = LineOf(*dialog, 0, kFreq);
+        table->selectRow(freq);
+        ASSERT_TRUE(dialog->Trend()->Series());
+        EXPECT_EQ(dialog->Trend()->Series()->name, MeasureParamName(kFreq));
+        EXPECT_EQ(dialog->Trend()->Series()->current, std::optional<size_t>(0));
+        EXPECT_EQ(dialog->Trend()->Picture().size(), dialog->Trend()->size());
+        SavePicture(*dialog, std::string("dialog_measure_stats_") + suffix);
+        // Resized, the trend is drawn again for its new size.
+        dialog->resize(900, 700);
+        QApplication::processEvents();
+        EXPECT_EQ(dialog->Trend()->Picture().size(), dialog->Trend()->size());
+    }
+}
+
+TEST_F(StatisticsPageTest, CancelHalfWayShowsNoFiguresAndOffersToRunAgain) {
+    LanguageGuard guard(kLangEnglish);
+    auto dialog = Open(WriteRamp(dir, "long.sav", 2000, true, 3000));
+    dialog->Pages()->setCurrentIndex(1);
+    ASSERT_EQ(dialog->Run().GetState(), FrameStatisticsRun::State::Running);
+    // The window goes on while the worker measures: the progress reaches it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->Progress()->value() > 0; }, 20000));
+    EXPECT_TRUE(dialog->Progress()->isVisible());
+    ASSERT_EQ(dialog->Run().GetState(), FrameStatisticsRun::State::Running) << "the file is too short to cancel";
+    QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return dialog->Run().GetState() != FrameStatisticsRun::State::Running; }, 20000));
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->Run().GetState(), FrameStatisticsRun::State::Cancelled);
+    EXPECT_EQ(dialog->Run().Result(), nullptr);
+    EXPECT_EQ(dialog->StatisticsTable()->rowCount(), 0);
+    EXPECT_FALSE(dialog->Trend()->Series());
+    EXPECT_EQ(dialog->StatusLabel()->text().toStdString(), "Cancelled: no statistics were computed.");
+    EXPECT_FALSE(dialog->SaveButton()->isEnabled());
+    EXPECT_TRUE(dialog->RunAgainButton()->isVisible());
+    SavePicture(*dialog, "dialog_measure_stats_cancelled_en");
+    // Closing while a run goes on stops it first.
+    QTest::mouseClick(dialog->RunAgainButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog->Run().GetState(), FrameStatisticsRun::State::Running);
+    dialog->reject();
+    EXPECT_NE(dialog->Run().GetState(), FrameStatisticsRun::State::Running);
+}
+
+TEST_F(StatisticsPageTest, DoubleClickingAMinOrMaxCellAsksForThatFrame) {
+    LanguageGuard guard(kLangEnglish);
+    const struct {
+        const char* what;
+        int column;
+        std::optional<size_t> frame;
+    } cases[] = {
+        {"min value", 3, 1}, {"max value", 4, 20}, {"min frame", 9, 1}, {"max frame", 10, 20}, {"mean", 5, {}},
+    };
+    const std::string path = WriteRamp(dir, "dbl.sav", 20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto dialog = Open(path);
+        Compute(*dialog);
+        StripedTable* table = dialog->StatisticsTable();
+        QTableWidgetItem* cell = table->item(LineOf(*dialog, 0, kFreq), c.column);
+        ASSERT_NE(cell, nullptr);
+        table->scrollToItem(cell);
+        const QPoint at = table->visualItemRect(cell).center();
+        // The press that precedes a double-click, then the double-click.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(dialog->RequestedFrame(), c.frame);
+        EXPECT_EQ(dialog->result(), c.frame ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(dialog->isVisible(), !c.frame);
+    }
+}
+
+TEST_F(StatisticsPageTest, BetweenTheCursorsMeasuresTheGateAndSaysSo) {
+    LanguageGuard guard(kLangEnglish);
+    // Two channels shown: no cursors, no box.
+    auto two = Open(WriteRamp(dir, "two.sav", 1));
+    EXPECT_FALSE(two->BetweenCursorsBox()->isVisible());
+    two.reset();
+    // One channel in measure mode: the box, the gated list, the caption.
+    auto one = Open(WriteRamp(dir, "one.sav", 1, false));
+    ASSERT_TRUE(one->BetweenCursorsBox()->isVisible());
+    one->BetweenCursorsBox()->setChecked(true);
+    EXPECT_EQ(one->windowTitle().toStdString(), "Measure (between the cursors)");
+    EXPECT_EQ(one->Table()->rowCount(), 24);
+    EXPECT_FALSE(one->GateLabel()->isVisible());
+    SavePicture(*one, "dialog_measure_between_cursors_en");
+    one->BetweenCursorsBox()->setChecked(false);
+    EXPECT_EQ(one->windowTitle().toStdString(), "Measure");
+    one.reset();
+    // Zoom mode: no box.
+    client.Analysis().SetMouseMode(MouseMode::Zoom);
+    auto zoom = Open(WriteRamp(dir, "zoom.sav", 1, false));
+    EXPECT_FALSE(zoom->BetweenCursorsBox()->isVisible());
+}
+
+TEST_F(StatisticsPageTest, CopyPutsTheWholeTableOnTheClipboard) {
+    LanguageGuard guard(kLangEnglish);
+    auto dialog = Open(WriteRamp(dir, "copy.sav", 5));
+    Compute(*dialog);
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    const std::string expected = dialog->Run().Result()->TabSeparatedText();
+    EXPECT_EQ(expected.substr(0, expected.find('\n')),
+              "Channel\tParam\tCurrent\tMin\tMax\tMean\tσ\tCount\tInvalid\tMin frame\tMax frame");
+    // Ctrl+C in the list copies every line, although one is selected (for the trend).
+    dialog->StatisticsTable()->setFocus();
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(dialog->StatisticsTable(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), expected);
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(dialog->CopyButton(), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), expected);
+}
+
+TEST_F(StatisticsPageTest, SaveWritesACsvBesideAnExistingFile) {
+    LanguageGuard guard(kLangEnglish);
+    const std::string path = WriteRamp(dir, "save.sav", 4);
+    auto dialog = Open(path);
+    Compute(*dialog);
+    const std::string target = dir.File("stats.csv");
+    {
+        std::ofstream existing(target);
+        existing << "keep me\n";
+    }
+    QTimer::singleShot(0, [&target] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(chooser, nullptr);
+        chooser->selectFile(QString::fromStdString(target));
+        static_cast<QDialog*>(chooser)->accept();
+    });
+    QTest::mouseClick(dialog->SaveButton(), Qt::LeftButton);
+    const auto read = [](const std::string& file) {
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    EXPECT_EQ(read(target), "keep me\n");
+    EXPECT_EQ(read(dir.File("stats_2.csv")), dialog->Run().Result()->CsvText(path));
+    EXPECT_EQ(dialog->StatusLabel()->text().toStdString(), "Saved to " + dir.File("stats_2.csv"));
+    EXPECT_TRUE(messages.Empty());
+}
+
+} // namespace
