@@ -64,7 +64,7 @@ MeasurementDialog::MeasurementDialog(WaveformAnalysis& analysis, UserMessages& m
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(m_pages);
-    resize(760, 560);
+    resize(860, 580);
 }
 
 MeasurementDialog::~MeasurementDialog() {

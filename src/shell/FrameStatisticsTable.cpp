@@ -180,11 +180,13 @@ TrendSeries FrameStatisticsTable::Trend(size_t line) const {
 }
 
 std::vector<int32_t> FrameStatisticsTable::ColumnWidths(int32_t clientWidth) const {
-    // Channel and the four counts and frames narrow, Param a little wider, the five values sharing the rest.
-    constexpr int32_t kNarrow = 56;
-    constexpr int32_t kParam = 80;
-    constexpr int32_t kMinValue = 72;
-    const int32_t rest = clientWidth - 5 * kNarrow - kParam;
+    // Channel, counts and frame numbers narrow, Param a little wider, the five values sharing the rest.
+    constexpr int32_t kChannel = 56;
+    constexpr int32_t kParam = 84;
+    constexpr int32_t kCount = 50;
+    constexpr int32_t kFrame = 76;
+    constexpr int32_t kMinValue = 66;
+    const int32_t rest = clientWidth - kChannel - kParam - 2 * kCount - 2 * kFrame;
     const int32_t value = std::max(kMinValue, rest / 5);
-    return {kNarrow, kParam, value, value, value, value, value, kNarrow, kNarrow, kNarrow, kNarrow};
+    return {kChannel, kParam, value, value, value, value, value, kCount, kCount, kFrame, kFrame};
 }

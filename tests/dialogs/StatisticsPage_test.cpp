@@ -117,7 +117,8 @@ TEST_F(StatisticsPageTest, ThePageComputesWhenFirstShownAndDrawsTheTrendOfTheSel
         ASSERT_EQ(dialog->Pages()->count(), 2);
         EXPECT_EQ(dialog->Pages()->tabText(1).toStdString(), LoadString(StringId::FrameStatisticsPage));
         EXPECT_EQ(dialog->Table()->rowCount(), 27) << "the current frame's list as before";
-        EXPECT_EQ(dialog->Run().GetState(), FrameStatisticsRun::State::Idle) << "nothing before the page shows";
+        EXPECT_EQ(dialog->Run().GetState(), FrameStatisticsRun::State::Idle)
+            << "nothing before the page shows";
         SavePicture(*dialog, std::string("dialog_measure_current_") + suffix);
 
         Compute(*dialog);
@@ -155,7 +156,8 @@ TEST_F(StatisticsPageTest, CancelHalfWayShowsNoFiguresAndOffersToRunAgain) {
     // The window goes on while the worker measures: the progress reaches it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->Progress()->value() > 0; }, 20000));
     EXPECT_TRUE(dialog->Progress()->isVisible());
-    ASSERT_EQ(dialog->Run().GetState(), FrameStatisticsRun::State::Running) << "the file is too short to cancel";
+    ASSERT_EQ(dialog->Run().GetState(), FrameStatisticsRun::State::Running)
+        << "the file is too short to cancel";
     QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return dialog->Run().GetState() != FrameStatisticsRun::State::Running; }, 20000));
@@ -182,7 +184,8 @@ TEST_F(StatisticsPageTest, DoubleClickingAMinOrMaxCellAsksForThatFrame) {
         int column;
         std::optional<size_t> frame;
     } cases[] = {
-        {"min value", 3, 1}, {"max value", 4, 20}, {"min frame", 9, 1}, {"max frame", 10, 20}, {"mean", 5, {}},
+        {"min value", 3, 1},   {"max value", 4, 20}, {"min frame", 9, 1},
+        {"max frame", 10, 20}, {"mean", 5, {}},
     };
     const std::string path = WriteRamp(dir, "dbl.sav", 20);
     for (const auto& c : cases) {
