@@ -54,10 +54,18 @@ MeasurementDialog::MeasurementDialog(WaveformAnalysis& analysis, UserMessages& m
     m_pages = new QTabWidget(this);
     m_pages->addTab(BuildCurrentPage(MeasurementTable(analysis.MeasureParameters())),
                     ToQString(LoadString(StringId::MeasureCurrentFramePage)));
-    m_pages->addTab(BuildStatisticsPage(), ToQString(LoadString(StringId::FrameStatisticsPage)));
-    // The statistics cost nothing until their page is first shown.
-    connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
-        if (index == 1 && m_run.GetState() == FrameStatisticsRun::State::Idle) {
+    // The statistics cost nothing until their page is first shown: its controls are made then, and the
+    // list of the frame on screen stays the dialog's only table until then.
+    auto* statisticsPage = new QWidget(m_pages);
+    m_pages->addTab(statisticsPage, ToQString(LoadString(StringId::FrameStatisticsPage)));
+    connect(m_pages, &QTabWidget::currentChanged, this, [this, statisticsPage](int index) {
+        if (index != 1) {
+            return;
+        }
+        if (m_statsTable == nullptr) {
+            BuildStatisticsPage(statisticsPage);
+        }
+        if (m_run.GetState() == FrameStatisticsRun::State::Idle) {
             StartRun();
         }
     });
@@ -99,8 +107,7 @@ QWidget* MeasurementDialog::BuildCurrentPage(const MeasurementTable& table) {
     return page;
 }
 
-QWidget* MeasurementDialog::BuildStatisticsPage() {
-    auto* page = new QWidget(this);
+void MeasurementDialog::BuildStatisticsPage(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(4, 4, 4, 4);
     m_status = new QLabel(page);
@@ -147,7 +154,6 @@ QWidget* MeasurementDialog::BuildStatisticsPage() {
     connect(m_copy, &QPushButton::clicked, this, [this] { CopyStatistics(); });
     connect(m_save, &QPushButton::clicked, this, [this] { SaveStatistics(); });
     ShowRunState();
-    return page;
 }
 
 void MeasurementDialog::ShowTable(const MeasurementTable& table) {

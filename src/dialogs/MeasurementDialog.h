@@ -43,6 +43,7 @@ public:
     QTabWidget* Pages() const { return m_pages; }
     QCheckBox* BetweenCursorsBox() const { return m_betweenBox; }
     QLabel* GateLabel() const { return m_gateLabel; }
+    // The statistics page's controls: null until the page was first shown.
     StripedTable* StatisticsTable() const { return m_statsTable; }
     TrendWidget* Trend() const { return m_trend; }
     QLabel* StatusLabel() const { return m_status; }
@@ -61,7 +62,7 @@ public slots:
 
 private:
     QWidget* BuildCurrentPage(const MeasurementTable& table);
-    QWidget* BuildStatisticsPage();
+    void BuildStatisticsPage(QWidget* page);
     void ShowTable(const MeasurementTable& table);
     void OnBetweenCursors(bool checked);
     void StartRun();
