@@ -187,8 +187,9 @@ void MeasurementDialog::StartRun() {
     const bool started = m_run.Start(*m_analysis, 0, [this] {
         // On the worker's thread: one report waits in the queue at a time; it reads the latest figures.
         if (!m_newsPosted.exchange(true)) {
-            QMetaObject::invokeMethod(
-                this, [this] { OnRunNews(); }, Qt::QueuedConnection);
+            // Queued by the slot's name: the call is posted to the dialog's thread and dropped with the
+            // dialog.
+            QMetaObject::invokeMethod(this, "OnRunNews", Qt::QueuedConnection);
         }
     });
     if (started) {

@@ -60,13 +60,16 @@ public slots:
     // Stops the background measurement before the dialog closes.
     void done(int result) override;
 
+private slots:
+    // Shows what the background measurement has done so far; queued from its thread by name.
+    void OnRunNews();
+
 private:
     QWidget* BuildCurrentPage(const MeasurementTable& table);
     void BuildStatisticsPage(QWidget* page);
     void ShowTable(const MeasurementTable& table);
     void OnBetweenCursors(bool checked);
     void StartRun();
-    void OnRunNews();
     void ShowRunState();
     void ShowTrend();
     void OnCellDoubleClicked(int row, int column);

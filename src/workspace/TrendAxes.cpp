@@ -146,20 +146,24 @@ AxisSpan TrendValueAxis(double min, double max, int32_t maxDivisions) {
     if (spread < kTiny || spread <= kTrendFlatSpread * std::fabs(middle)) {
         int32_t rows = std::min(kTrendConstantDivisions, divisions);
         rows = std::max(2, rows - rows % 2);
+        const int32_t halfRows = rows / 2; // rows is even
         const double around = std::fabs(middle) * kTrendConstantSpread;
         const double half = around >= kTiny * 1e3 ? around : 1.0;
-        double step = NiceStepAtLeast(half / double(rows / 2));
+        double step = NiceStepAtLeast(half / double(halfRows));
         // Round lines where the value allows: a step down to a tenth as large of which the value is a
-        // multiple (12.5 % in steps of 0.1, not 12.5 +- 0.2 at 11.7, 11.9, ...).
-        for (double smaller = step; smaller >= step / 10.0 * (1.0 - 1e-9);
-             smaller = PreviousNiceStep(smaller)) {
+        // multiple (12.5 % in steps of 0.1, not 12.5 +- 0.2 at 11.7, 11.9, ...). The nice steps go 1, 2, 5,
+        // so a tenth is at most three steps down.
+        const double smallest = step / 10.0 * (1.0 - 1e-9);
+        double smaller = step;
+        for (int32_t tries = 0; tries < 4 && smaller >= smallest;
+             ++tries, smaller = PreviousNiceStep(smaller)) {
             const double multiple = middle / smaller;
             if (std::fabs(multiple - std::round(multiple)) <= kLabelTolerance) {
                 step = smaller;
                 break;
             }
         }
-        return {middle - double(rows / 2) * step, step, size_t(rows) + 1};
+        return {middle - double(halfRows) * step, step, size_t(rows) + 1};
     }
     const double margin = spread * kTrendValueMargin;
     const double low = min - margin;
