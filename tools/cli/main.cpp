@@ -19,7 +19,7 @@
 #include "MeasureCommand.h"
 #include "PathText.h"
 #include "RenderCommand.h"
-#include "SpectrumCommand.h"
+#include "FftCommand.h"
 #include "StandardOutput.h"
 
 #include "platform/Font.h"

@@ -1,4 +1,4 @@
-#include "SpectrumCommand.h"
+#include "FftCommand.h"
 
 #include "ArgumentParsing.h"
 #include "PathText.h"
