@@ -15,11 +15,11 @@
 
 #include "CommonOptions.h"
 #include "ExportCommand.h"
+#include "FftCommand.h"
 #include "InfoCommand.h"
 #include "MeasureCommand.h"
 #include "PathText.h"
 #include "RenderCommand.h"
-#include "FftCommand.h"
 #include "StandardOutput.h"
 
 #include "platform/Font.h"
