@@ -4,11 +4,17 @@
 #include "dsplib/qsd_dsp.h"
 #include "platform/StringPrintf.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <system_error>
 #include <vector>
 
 namespace {
+
+// 10^(3i): exact in double up to 10^21, beyond every prefix's factor.
+constexpr double kPowersOfTen[] = {1.0, 1e3, 1e6, 1e9, 1e12, 1e15, 1e18, 1e21};
 
 // The unit kinds of the library's values and the last prefix index.
 constexpr uint16_t kFirstUnitKind = QSD_UNIT_S;
@@ -24,6 +30,7 @@ struct UnitEntry {
     std::string text;
     uint16_t kind = 0;
     double factor = 1.0;
+    int32_t exponent = 0; // factor == 10^exponent, a multiple of 3
 };
 
 // Every unit text of every kind and prefix, kinds ascending and prefixes ascending within a kind, so the
@@ -34,8 +41,8 @@ const std::vector<UnitEntry>& UnitEntries() {
         std::vector<UnitEntry> made;
         for (uint16_t kind = kFirstUnitKind; kind <= kLastUnitKind; ++kind) {
             for (int16_t prefix = 0; prefix <= kLastPrefix; ++prefix) {
-                const double factor = TakesPrefix(kind) ? std::pow(1000.0, prefix - kDspPrefixNone) : 1.0;
-                made.push_back({DspUnitText(prefix, kind), kind, factor});
+                const int32_t exponent = TakesPrefix(kind) ? 3 * (prefix - kDspPrefixNone) : 0;
+                made.push_back({DspUnitText(prefix, kind), kind, std::pow(10.0, exponent), exponent});
             }
         }
         return made;
@@ -71,7 +78,19 @@ std::optional<double> BaseUnitValue(float value, const std::string& unit, std::s
         return std::nullopt;
     }
     base = DspUnitKindText(entry->kind);
-    return static_cast<double>(value) * entry->factor;
+    // The library's single-precision value stands for the shortest decimal that reads back as it (1.56f
+    // is "1.56", not 1.5599999427...): that decimal, scaled by an exact power of ten (multiplied for a
+    // larger unit, divided for a smaller one), gives 1560 Hz and 6.4e-4 s rather than their neighbours.
+    double decimal = static_cast<double>(value);
+    if (std::isfinite(value)) {
+        char text[24];
+        const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+        if (written.ec == std::errc()) {
+            std::from_chars(text, written.ptr, decimal);
+        }
+    }
+    const double scale = kPowersOfTen[std::abs(entry->exponent) / 3];
+    return entry->exponent >= 0 ? decimal * scale : decimal / scale;
 }
 
 std::optional<double> MeasureBaseValue(const MeasureResult& result, std::string& base) {
@@ -96,4 +115,8 @@ std::string BaseValueText(double value, const std::string& baseUnit) {
                               ? static_cast<double>(static_cast<float>(value / entry->factor))
                               : static_cast<double>(f.value);
     return StringPrintf("%0.2f%s", scaled, f.unit.c_str());
+}
+
+std::string BaseValueText(const std::optional<double>& value, const std::string& baseUnit) {
+    return value ? BaseValueText(*value, baseUnit) : std::string("--");
 }

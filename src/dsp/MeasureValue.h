@@ -19,3 +19,6 @@ std::optional<double> MeasureBaseValue(const MeasureResult& result, std::string&
 // along the prefixes p to G into [1, 1000), followed by the prefixed unit ("1.56kHz", "640.00μs"); percent
 // and degrees are not scaled. A unit the library does not give is written after the unscaled number.
 std::string BaseValueText(double value, const std::string& baseUnit);
+
+// The same for a value that may be missing: "--" where there is none, as the dialogs and tables show it.
+std::string BaseValueText(const std::optional<double>& value, const std::string& baseUnit);

@@ -44,6 +44,31 @@ TEST(MeasureValueTest, UnitTextsGiveTheirBaseUnitAndFactor) {
     }
 }
 
+TEST(MeasureValueTest, ValuesAreTheDecimalsTheLibrarysFloatsStandFor) {
+    // A float holds about seven digits: 1.56f is 1.55999994..., which scaled to Hz would print as
+    // 1559.9999427795410. The base value is the decimal the float stands for, scaled exactly, so that it
+    // prints as the dialog's reading does: equal to the double literal, not merely near it.
+    const struct {
+        float value;
+        const char* unit;
+        double expected;
+    } cases[] = {
+        {1.56f, "kHz", 1560.0},      {2.4f, "V", 2.4},         {640.0f, "\u03bcs", 0.00064},
+        {12.34f, "mV", 0.01234},     {0.1f, "ns", 1e-10},      {3.3f, "MHz", 3300000.0},
+        {999.99f, "ps", 9.9999e-10}, {-1.25f, "ms", -0.00125}, {33.3f, "%", 33.3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.value) + c.unit);
+        std::string base;
+        const std::optional<double> value = BaseUnitValue(c.value, c.unit, base);
+        ASSERT_TRUE(value);
+        EXPECT_EQ(*value, c.expected);
+    }
+    // Not finite stays as it is (and a result that is not finite has no base value).
+    std::string base;
+    EXPECT_TRUE(std::isinf(*BaseUnitValue(std::numeric_limits<float>::infinity(), "V", base)));
+}
+
 TEST(MeasureValueTest, AResultHasABaseValueOnlyWhenValidAndFinite) {
     std::string base;
     EXPECT_EQ(MeasureBaseValue({13, 1.5f, "kHz", true}, base), std::optional<double>(1500.0));
