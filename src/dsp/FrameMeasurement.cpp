@@ -25,6 +25,10 @@ constexpr size_t kNoSlot = SIZE_MAX;
 constexpr size_t kMaxChunk = 64;
 constexpr size_t kChunksPerJob = 8;
 
+// The measurement is processor work: threads beyond a few per core gain nothing, and each holds the
+// library's working buffers (about 1 MB) and a stack.
+constexpr uint32_t kMaxJobsPerCore = 4;
+
 // The fixed part of a run, shared read-only by the workers.
 struct RunPlan {
     const ALG& alg;
@@ -42,20 +46,24 @@ struct WorkerState {
     std::string base;
 };
 
-std::vector<int32_t> DistinctInOrder(const std::vector<int32_t>& indices) {
-    std::vector<int32_t> distinct;
-    for (const int32_t index : indices) {
-        if (std::find(distinct.begin(), distinct.end(), index) == distinct.end()) {
-            distinct.push_back(index);
-        }
+// For each position of `indices`, how many positions before it hold the same index.
+std::vector<size_t> OccurrencesBefore(const std::vector<int32_t>& indices) {
+    std::vector<size_t> before(indices.size(), 0);
+    for (size_t i = 0; i < indices.size(); ++i) {
+        before[i] =
+            static_cast<size_t>(std::count(indices.begin(), indices.begin() + std::ptrdiff_t(i), indices[i]));
     }
-    return distinct;
+    return before;
 }
 
-const WDChannel* FindChannel(const WDFrame& frame, int32_t index) {
+// The frame's channel with `index` that `skip` channels with that index come before, or none.
+const WDChannel* FindChannel(const WDFrame& frame, int32_t index, size_t skip) {
     for (const WDChannel& channel : frame.channels) {
         if (channel.Index() == index) {
-            return &channel;
+            if (skip == 0) {
+                return &channel;
+            }
+            --skip;
         }
     }
     return nullptr;
@@ -262,9 +270,14 @@ uint32_t DefaultFrameJobs() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+uint32_t MaxFrameJobs() {
+    return kMaxJobsPerCore * DefaultFrameJobs();
+}
+
 FrameSources CollectFrameSources(const WDDocument& document, const std::vector<int32_t>& channels) {
     FrameSources collected;
-    collected.channels = DistinctInOrder(channels);
+    collected.channels = channels;
+    const std::vector<size_t> skip = OccurrencesBefore(channels);
     collected.frameCount = document.frames.size();
     collected.sources.reserve(collected.frameCount * collected.channels.size());
     // The settings each channel had in the frame before: a recording's frames mostly share them.
@@ -272,7 +285,7 @@ FrameSources CollectFrameSources(const WDDocument& document, const std::vector<i
     for (const WDFrame& frame : document.frames) {
         for (size_t c = 0; c < collected.channels.size(); ++c) {
             FrameSources::Source source;
-            if (const WDChannel* channel = FindChannel(frame, collected.channels[c])) {
+            if (const WDChannel* channel = FindChannel(frame, collected.channels[c], skip[c])) {
                 if (last[c] == FrameSources::kMissing ||
                     !(collected.settings[last[c]] == channel->Setting())) {
                     last[c] = static_cast<uint32_t>(collected.settings.size());
@@ -329,8 +342,8 @@ FrameMeasureTable MeasureFrames(const ALG& alg, const FrameSources& sources,
     if (!Report(request, 0, total)) {
         return Unfinished(std::move(table), FrameMeasureStatus::Failed, 0, kProgressFailed);
     }
-    const uint32_t jobs = static_cast<uint32_t>(
-        std::min<size_t>(request.jobs == 0 ? DefaultFrameJobs() : request.jobs, std::max<size_t>(total, 1)));
+    const uint32_t jobs = static_cast<uint32_t>(std::min<size_t>(
+        {request.jobs == 0 ? DefaultFrameJobs() : request.jobs, MaxFrameJobs(), std::max<size_t>(total, 1)}));
     const size_t chunk = std::clamp<size_t>(total / (size_t{jobs} * kChunksPerJob), 1, kMaxChunk);
     std::atomic<size_t> next{0};
     RunProgress progress(total);

@@ -29,7 +29,7 @@ struct FrameSources {
         uint32_t setting = kMissing; // position in `settings`; kMissing where the frame lacks the channel
     };
 
-    std::vector<int32_t> channels; // distinct channel indices, in the order asked for
+    std::vector<int32_t> channels; // channel indices, in the order asked for
     size_t frameCount = 0;
     std::vector<WDChannelSetting> settings;
     std::vector<Source> sources; // [frame][channel]
@@ -39,8 +39,10 @@ struct FrameSources {
     }
 };
 
-// The sources of the channels with `channels` (WDChannel::Index; an index given twice counts once) in every
-// frame of `document`: in each frame the first channel with that index. Call it where the document is used.
+// The sources of the channels with `channels` (WDChannel::Index) in every frame of `document`, in the order
+// given: in each frame the first channel with that index, or for an index given again the next channel with
+// it (a damaged file may number two channels alike; the frame on screen then measures both, and so do the
+// frames). Call it where the document is used.
 FrameSources CollectFrameSources(const WDDocument& document, const std::vector<int32_t>& channels);
 
 // How a measurement of every frame ended.
@@ -58,7 +60,7 @@ struct FrameMeasureTable {
     std::string failure;            // why a failed run failed
     size_t frameCount = 0;          // frames of the document
     size_t framesDone = 0;          // frames measured; frameCount when complete
-    std::vector<int32_t> channels;  // channel indices, in the order asked for
+    std::vector<int32_t> channels;  // channel indices, in the order asked for (an index may recur)
     std::vector<int32_t> codes;     // parameter codes in the measurement dialog's line order
     std::vector<std::string> units; // the base unit of each code ("V", "s", "Hz", ...); empty when unknown
     std::vector<double> values;     // [frame][channel][code]; 0 where there is no value
@@ -75,7 +77,8 @@ struct FrameMeasureTable {
     // One parameter of one channel over every frame, in frame order (a trend): nothing where there is no
     // value.
     std::vector<std::optional<double>> Series(size_t channel, size_t code) const;
-    // The position of a channel index in `channels`, or of a parameter code in `codes`; nothing when absent.
+    // The position of a channel index in `channels` (its first), or of a parameter code in `codes`; nothing
+    // when absent.
     std::optional<size_t> ChannelPosition(int32_t index) const;
     std::optional<size_t> CodePosition(int32_t code) const;
 };
@@ -87,12 +90,13 @@ using FrameProgress = std::function<void(size_t done, size_t total)>;
 struct FrameMeasureRequest {
     // Channel indices (WDChannel::Index) to measure in every frame, in the order the measurement measures
     // them (the workspace's MeasuredChannelIndices): the pair parameters are those of the first against the
-    // second when exactly two are given. An index given twice counts once. Not read by the MeasureFrames
-    // that takes collected sources (they name their channels).
+    // second when exactly two are given. An index given twice names the frame's next channel with it. Not
+    // read by the MeasureFrames that takes collected sources (they name their channels).
     std::vector<int32_t> channels;
     // Measure only the samples between two times (seconds from each record's first sample).
     std::optional<TimeGate> gate;
-    // Worker threads; 0 takes std::thread::hardware_concurrency() (1 when unknown).
+    // Worker threads; 0 takes std::thread::hardware_concurrency() (1 when unknown). At most MaxFrameJobs()
+    // run, and never more than there are frames.
     uint32_t jobs = 0;
     // Called on the thread that called MeasureFrames, never on a worker and never twice at once: (0, total)
     // first, then as frames complete (done grows), last (total, total) when every frame was measured. A
@@ -120,3 +124,5 @@ FrameMeasureTable MeasureFrames(const ALG& alg, const WDDocument& document,
 
 // The jobs a request's 0 stands for: std::thread::hardware_concurrency(), at least 1.
 uint32_t DefaultFrameJobs();
+// The most worker threads a run starts, whatever the request asks: four per core.
+uint32_t MaxFrameJobs();

@@ -61,6 +61,7 @@ std::optional<std::vector<ParameterStatistics>> ComputeFrameStatistics(const Fra
         for (size_t k = 0; k < table.codes.size(); ++k) {
             ParameterStatistics s;
             s.channel = table.channels[c];
+            s.position = c;
             s.code = table.codes[k];
             s.unit = k < table.units.size() ? table.units[k] : std::string();
             RunningStatistics running;

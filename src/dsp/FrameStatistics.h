@@ -12,6 +12,7 @@
 // missing channel, a gate the record does not fit) are left out of every figure and counted in `invalid`.
 struct ParameterStatistics {
     int32_t channel = 0;           // channel index (WDChannel::Index)
+    size_t position = 0;           // the channel's position in the table's channels (an index may recur)
     int32_t code = 0;              // parameter code
     std::string unit;              // base unit of every figure
     std::optional<double> current; // the value in the frame the caller calls current

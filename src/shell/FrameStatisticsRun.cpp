@@ -1,7 +1,5 @@
 #include "shell/FrameStatisticsRun.h"
 
-#include "model/WDChannel.h"
-#include "platform/StringPrintf.h"
 #include "workspace/WaveformAnalysis.h"
 
 #include <utility>
@@ -17,7 +15,7 @@ bool FrameStatisticsRun::Start(const WaveformAnalysis& analysis, uint32_t jobs, 
     const std::vector<int32_t> channels = analysis.MeasuredChannelIndices();
     m_sources = CollectFrameSources(analysis.Document(), channels);
     m_alg.emplace(analysis.Alg());
-    m_channelNames = MeasuredChannelNames(analysis, m_sources.channels);
+    m_channelNames = analysis.MeasuredChannelNames();
     m_currentFrame = analysis.TimeView().CurrentFrameIndex();
     m_table = FrameMeasureTable();
     m_result.reset();
@@ -98,22 +96,4 @@ void FrameStatisticsRun::TakeResult() {
     m_table = FrameMeasureTable();
     m_sources = FrameSources();
     m_alg.reset();
-}
-
-std::vector<std::string> MeasuredChannelNames(const WaveformAnalysis& analysis,
-                                              const std::vector<int32_t>& channels) {
-    const FrameTraces* record = analysis.TimeView().CurrentFrameRecord();
-    std::vector<std::string> names;
-    for (const int32_t index : channels) {
-        std::string name = StringPrintf("CH%d", index + 1);
-        for (size_t t = 0; record != nullptr && t < record->traces.size(); ++t) {
-            const WDChannel* channel = record->traces[t].Channel();
-            if (channel != nullptr && channel->Index() == index) {
-                name = channel->Name();
-                break;
-            }
-        }
-        names.push_back(name);
-    }
-    return names;
 }

@@ -80,8 +80,3 @@ private:
     std::optional<FrameStatisticsTable> m_result;
     std::string m_failure;
 };
-
-// The names the frame on screen gives the measured channels ("CH1"), in the order of `channels`; "CH%d"
-// (index + 1) for a channel it does not show.
-std::vector<std::string> MeasuredChannelNames(const WaveformAnalysis& analysis,
-                                              const std::vector<int32_t>& channels);

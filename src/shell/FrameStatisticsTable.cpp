@@ -2,13 +2,13 @@
 
 #include "dsp/MeasureResult.h"
 #include "dsp/MeasureValue.h"
+#include "export/MeasureCsv.h"
 #include "platform/StringPrintf.h"
 #include "platform/StringTable.h"
 #include "shell/ReportListRules.h"
 #include "workspace/TraceColours.h"
 
 #include <algorithm>
-#include <charconv>
 #include <utility>
 
 namespace {
@@ -27,32 +27,6 @@ std::string Fill(std::string text, const std::vector<std::string>& arguments) {
 
 std::string FrameText(size_t frame) {
     return frame != 0 ? StringPrintf("%zu", frame) : std::string("--");
-}
-
-// A CSV cell: quoted (with doubled quotes) when it holds a separator, a quote or a line end.
-std::string CsvCell(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        return text;
-    }
-    std::string quoted = "\"";
-    for (const char c : text) {
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    }
-    return quoted + "\"";
-}
-
-// The shortest text that reads back as the same double, whatever the locale; empty for none.
-std::string CsvNumber(const std::optional<double>& value) {
-    if (!value) {
-        return std::string();
-    }
-    char text[32];
-    const std::to_chars_result end = std::to_chars(text, text + sizeof text, *value);
-    return std::string(text, end.ptr);
-}
-
-std::string CsvCount(size_t count) {
-    return count != 0 ? std::to_string(count) : std::string();
 }
 
 } // namespace
@@ -82,18 +56,13 @@ std::optional<FrameStatisticsTable> FrameStatisticsTable::Build(FrameMeasureTabl
                         LoadString(StringId::StatsInvalidHeading), LoadString(StringId::StatsMinFrameHeading),
                         LoadString(StringId::StatsMaxFrameHeading)};
     for (const ParameterStatistics& s : result.m_statistics) {
-        const std::optional<size_t> channel = result.m_table.ChannelPosition(s.channel);
         result.m_lines.push_back(
-            {channel ? result.m_channelNames[*channel] : std::string(), MeasureParamName(s.code),
-             ValueText(s.current, s.unit), ValueText(s.min, s.unit), ValueText(s.max, s.unit),
-             ValueText(s.mean, s.unit), ValueText(s.std, s.unit), StringPrintf("%zu", s.count),
-             StringPrintf("%zu", s.invalid), FrameText(s.minFrame), FrameText(s.maxFrame)});
+            {result.m_channelNames[s.position], MeasureParamName(s.code), BaseValueText(s.current, s.unit),
+             BaseValueText(s.min, s.unit), BaseValueText(s.max, s.unit), BaseValueText(s.mean, s.unit),
+             BaseValueText(s.std, s.unit), StringPrintf("%zu", s.count), StringPrintf("%zu", s.invalid),
+             FrameText(s.minFrame), FrameText(s.maxFrame)});
     }
     return result;
-}
-
-std::string FrameStatisticsTable::ValueText(const std::optional<double>& value, const std::string& unit) {
-    return value ? BaseValueText(*value, unit) : std::string("--");
 }
 
 std::string FrameStatisticsTable::SummaryText() const {
@@ -131,29 +100,9 @@ std::string FrameStatisticsTable::TabSeparatedText() const {
 }
 
 std::string FrameStatisticsTable::CsvText(const std::string& file) const {
-    std::string text =
-        "file,channel,id,name,unit,current,min,max,mean,std,count,invalid,min_frame,max_frame\n";
-    const std::string fileCell = CsvCell(file);
+    std::string text = StatisticsCsvHeader();
     for (const ParameterStatistics& s : m_statistics) {
-        const std::optional<size_t> channel = m_table.ChannelPosition(s.channel);
-        const std::vector<std::string> cells = {fileCell,
-                                                CsvCell(channel ? m_channelNames[*channel] : std::string()),
-                                                std::to_string(s.code),
-                                                CsvCell(MeasureParamName(s.code)),
-                                                CsvCell(s.unit),
-                                                CsvNumber(s.current),
-                                                CsvNumber(s.min),
-                                                CsvNumber(s.max),
-                                                CsvNumber(s.mean),
-                                                CsvNumber(s.std),
-                                                std::to_string(s.count),
-                                                std::to_string(s.invalid),
-                                                CsvCount(s.minFrame),
-                                                CsvCount(s.maxFrame)};
-        for (size_t i = 0; i < cells.size(); ++i) {
-            text += (i == 0 ? "" : ",") + cells[i];
-        }
-        text += "\n";
+        text += StatisticsCsvRow(file, m_channelNames[s.position], s);
     }
     return text;
 }
@@ -164,11 +113,10 @@ TrendSeries FrameStatisticsTable::Trend(size_t line) const {
         return series;
     }
     const ParameterStatistics& s = m_statistics[line];
-    const std::optional<size_t> channel = m_table.ChannelPosition(s.channel);
     const std::optional<size_t> code = m_table.CodePosition(s.code);
-    if (channel && code) {
-        series.values = m_table.Series(*channel, *code);
-        series.channel = m_channelNames[*channel];
+    if (code) {
+        series.values = m_table.Series(s.position, *code);
+        series.channel = m_channelNames[s.position];
     }
     if (m_currentFrame < series.values.size()) {
         series.current = m_currentFrame;

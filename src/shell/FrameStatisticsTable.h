@@ -28,9 +28,6 @@ public:
     static std::optional<FrameStatisticsTable>
     Build(FrameMeasureTable table, std::vector<std::string> channelNames, size_t currentFrame);
 
-    // A value as the measurement dialog writes a result ("1.56kHz"), or "--" when there is none.
-    static std::string ValueText(const std::optional<double>& value, const std::string& unit);
-
     const std::vector<std::string>& Headers() const { return m_headers; }
     const std::vector<std::vector<std::string>>& Lines() const { return m_lines; }
     const std::vector<ParameterStatistics>& Statistics() const { return m_statistics; }

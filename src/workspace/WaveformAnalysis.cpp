@@ -355,10 +355,10 @@ std::vector<const WDChannel*> WaveformAnalysis::MeasuredChannels() const {
     return sources;
 }
 
-std::vector<int32_t> WaveformAnalysis::MeasuredChannelIndices() const {
-    std::vector<int32_t> indices;
+std::vector<const WDChannel*> WaveformAnalysis::MeasuredOwnChannels() const {
+    std::vector<const WDChannel*> own;
     if (!HasFile()) {
-        return indices;
+        return own;
     }
     // Only the file's own channels are in every frame: a filtered copy (listed while the spectrum view
     // shows it) exists for the frame on screen alone, so the frames would have no values for it.
@@ -368,14 +368,30 @@ std::vector<int32_t> WaveformAnalysis::MeasuredChannelIndices() const {
         if (channel == nullptr || frame == nullptr) {
             continue;
         }
-        for (const WDChannel& own : frame->channels) {
-            if (&own == channel) {
-                indices.push_back(channel->Index());
+        for (const WDChannel& ownChannel : frame->channels) {
+            if (&ownChannel == channel) {
+                own.push_back(channel);
                 break;
             }
         }
     }
+    return own;
+}
+
+std::vector<int32_t> WaveformAnalysis::MeasuredChannelIndices() const {
+    std::vector<int32_t> indices;
+    for (const WDChannel* channel : MeasuredOwnChannels()) {
+        indices.push_back(channel->Index());
+    }
     return indices;
+}
+
+std::vector<std::string> WaveformAnalysis::MeasuredChannelNames() const {
+    std::vector<std::string> names;
+    for (const WDChannel* channel : MeasuredOwnChannels()) {
+        names.push_back(channel->Name());
+    }
+    return names;
 }
 
 std::optional<TimeGate> WaveformAnalysis::CursorGate() const {

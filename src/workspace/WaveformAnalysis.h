@@ -117,6 +117,8 @@ public:
     // pair first; empty without a file. Filtered copies, which exist for the frame on screen only, are left
     // out. The measurement of every frame takes these channels in each frame.
     std::vector<int32_t> MeasuredChannelIndices() const;
+    // The names of those channels, in the same order ("CH1"): the names the measurement dialog shows.
+    std::vector<std::string> MeasuredChannelNames() const;
     // The signal-processing facade, configured for the loaded document.
     const ALG& Alg() const { return m_alg; }
     // The times of the two cursors in seconds from the record's first sample, as their read-out shows them
@@ -182,6 +184,8 @@ public:
 private:
     // The channels MeasureParameters measures, in its order.
     std::vector<const WDChannel*> MeasuredChannels() const;
+    // Those of them that are the frame's own channels (not filtered copies), in the same order.
+    std::vector<const WDChannel*> MeasuredOwnChannels() const;
 
     UserMessages& m_messages;
     WindowHost* m_window = nullptr; // not owned

@@ -342,11 +342,63 @@ TEST(FrameMeasurementTest, EdgeCountsOfFramesAndJobs) {
     EXPECT_EQ(rows->front().minFrame, 0u);
 
     const LoadedRecording recording(Ramp(3));
-    const FrameMeasureTable table = Measure(recording.Document(), {0, 0, 1}, 16);
+    const FrameMeasureTable table = Measure(recording.Document(), {0, 1}, 16);
     ASSERT_TRUE(table.IsComplete());
-    EXPECT_EQ(table.channels, (std::vector<int32_t>{0, 1})); // an index given twice counts once
     EXPECT_EQ(table.codes.size(), 27u);
     EXPECT_EQ(table.Series(0, *table.CodePosition(kFreq)).size(), 3u);
+}
+
+TEST(FrameMeasurementTest, ChannelsNumberedAlikeAreMeasuredAsTheDialogMeasuresThem) {
+    // A damaged file may give two channels of a frame the same number. The frame on screen measures both, and
+    // as a pair when they are the two measured; every frame must do the same, the second mention of the
+    // number naming the second channel. A third mention names no channel: no values, and three channels
+    // listed make no pair, as for ALG::Measure.
+    constexpr int32_t kFrames = 4;
+    std::vector<std::vector<wavegen::SavChannel>> frames;
+    for (int32_t k = 0; k < kFrames; ++k) {
+        frames.push_back(
+            {Channel(0, Sine(kF0 * kRecordS, 60.0)), Channel(0, Sine(2 * kF0 * kRecordS, 60.0))});
+    }
+    const LoadedRecording recording(Recording(frames));
+    const WDDocument& document = recording.Document();
+    ASSERT_EQ(document.frames.front().channels.size(), 2u);
+    ASSERT_EQ(document.frames.front().channels[1].Index(), 0);
+    const ALG alg = ConfiguredFor(document);
+
+    const FrameMeasureTable pair = Measure(document, {0, 0});
+    ASSERT_TRUE(pair.IsComplete());
+    EXPECT_EQ(pair.channels, (std::vector<int32_t>{0, 0}));
+    for (size_t frame = 0; frame < size_t(kFrames); ++frame) {
+        const std::vector<const WDChannel*> sources = {&document.frames[frame].channels[0],
+                                                       &document.frames[frame].channels[1]};
+        MeasureResultMap results;
+        ASSERT_TRUE(alg.Measure(sources, results));
+        for (size_t c = 0; c < 2; ++c) {
+            const std::vector<MeasureResult>& measured = results.at(sources[c]);
+            ASSERT_EQ(measured.size(), pair.codes.size());
+            for (size_t k = 0; k < measured.size(); ++k) {
+                std::string unit;
+                EXPECT_EQ(pair.Value(frame, c, k), MeasureBaseValue(measured[k], unit)) << c << " " << k;
+            }
+        }
+    }
+    const size_t freq = *pair.CodePosition(kFreq);
+    EXPECT_NEAR(*pair.Value(0, 0, freq), kF0, kF0 * 2e-4);
+    EXPECT_NEAR(*pair.Value(0, 1, freq), 2 * kF0, kF0 * 4e-4);
+
+    const FrameMeasureTable three = Measure(document, {0, 0, 0});
+    ASSERT_TRUE(three.IsComplete());
+    EXPECT_EQ(three.codes.size(), 24u);
+    EXPECT_TRUE(three.Value(0, 1, freq));
+    EXPECT_FALSE(three.Value(0, 2, freq));
+
+    // The statistics keep the two apart by their place in the table.
+    const std::optional<std::vector<ParameterStatistics>> rows = ComputeFrameStatistics(pair, 0);
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 2u * 27u);
+    EXPECT_EQ((*rows)[freq].position, 0u);
+    EXPECT_EQ((*rows)[27 + freq].position, 1u);
+    EXPECT_NEAR(*(*rows)[27 + freq].mean, 2 * kF0, kF0 * 4e-4);
 }
 
 TEST(FrameMeasurementTest, AGateMeasuresTheSegmentOfItsOwnFrequency) {

@@ -230,12 +230,10 @@ TEST_F(FrameStatisticsTest, TheSameNumbersAsTheCommandLine) {
         ++row;
     }
     EXPECT_EQ(row, table->Statistics().size());
-    // The CSV has the command line's columns, header included.
+    // The saved CSV is the command line's, byte for byte: header, numbers and empty cells.
     const RunResult csv = RunCli("measure --stats --csv " + Quote(path));
     ASSERT_EQ(csv.status, 0) << csv.err;
-    const std::string ours = table->CsvText(path);
-    EXPECT_EQ(ours.substr(0, ours.find('\n')), csv.out.substr(0, csv.out.find('\n')));
-    EXPECT_EQ(CsvRows(ours).size(), CsvRows(csv.out).size());
+    EXPECT_EQ(table->CsvText(path), csv.out);
 }
 
 TEST_F(FrameStatisticsTest, ACancelledRunGivesNoFigures) {

@@ -225,7 +225,7 @@ TEST_F(CliMeasureFramesTest, CsvTablesHaveAHeaderAndTheJsonColumns) {
     const RunResult rows = RunCli("measure --all-frames --csv --channel 1 " + Quote(path));
     ASSERT_EQ(rows.status, 0) << rows.err;
     EXPECT_NE(rows.out.find("\n" + path + ",2,CH1,13,Freq,,Hz\n"), std::string::npos) << rows.out;
-    EXPECT_NE(rows.out.find("\n" + path + ",1,CH1,13,Freq,1000.0,Hz\n"), std::string::npos) << rows.out;
+    EXPECT_NE(rows.out.find("\n" + path + ",1,CH1,13,Freq,1000,Hz\n"), std::string::npos) << rows.out;
     const RunResult statistics = RunCli("measure --stats --csv --channel 1 " + Quote(path));
     const std::vector<std::vector<std::string>> cells = CsvRows(statistics.out);
     bool found = false;
@@ -251,7 +251,18 @@ TEST_F(CliMeasureFramesTest, PlainTablesNameTheFileAndTheFrames) {
     EXPECT_EQ(statistics.out.substr(0, statistics.out.find('\n')),
               path + ", statistics over 5 frames, current frame 2");
     EXPECT_NE(statistics.out.find("\nCH2\n"), std::string::npos);
-    EXPECT_NE(statistics.out.find("Current"), std::string::npos);
+    EXPECT_NE(statistics.out.find("\nNo.  Param       Current"), std::string::npos) << statistics.out;
+
+    // The headings are in the language asked for, the columns as wide as the widest text in them (a Chinese
+    // character takes two columns).
+    const RunResult chineseRows = RunCli("measure --all-frames --channel 2 --lang zh-Hans " + Quote(path));
+    ASSERT_EQ(chineseRows.status, 0) << chineseRows.err;
+    EXPECT_NE(chineseRows.out.find("\n\u5e27  \u901a\u9053  \u5e8f\u53f7  \u53c2\u6570"), std::string::npos)
+        << chineseRows.out;
+    const RunResult chineseStatistics = RunCli("measure --stats --lang zh-Hans " + Quote(path));
+    ASSERT_EQ(chineseStatistics.status, 0) << chineseStatistics.err;
+    EXPECT_NE(chineseStatistics.out.find("\u5f53\u524d\u503c"), std::string::npos) << chineseStatistics.out;
+    EXPECT_EQ(chineseStatistics.out.find("Current"), std::string::npos);
 }
 
 TEST_F(CliMeasureFramesTest, BetweenGatesEveryMeasurementAndIsRefusedOutsideTheRecord) {
@@ -342,12 +353,21 @@ TEST_F(CliMeasureFramesTest, JobsAreCheckedAndLeaveTheNumbersAsTheyAre) {
         EXPECT_NE(run.err.find("measure: --jobs: "), std::string::npos) << run.err;
         EXPECT_TRUE(run.out.empty());
     }
+    // Worker threads measure frames: the measurement of the frame on screen alone has no use for them.
+    const RunResult alone = RunCli("measure --jobs 2 " + Quote(path));
+    EXPECT_EQ(alone.status, 2);
+    EXPECT_EQ(alone.err, "measure: --jobs takes effect only with --all-frames or --stats\n");
+    EXPECT_TRUE(alone.out.empty());
+
     const RunResult one = RunCli("measure --all-frames --stats --json --jobs 1 " + Quote(path));
     const RunResult three = RunCli("measure --all-frames --stats --json --jobs 3 " + Quote(path));
     const RunResult all = RunCli("measure --all-frames --stats --json " + Quote(path));
+    // The most the option takes: far more threads than cores are asked for, a few per core run.
+    const RunResult most = RunCli("measure --all-frames --stats --json --jobs 1024 " + Quote(path));
     ASSERT_EQ(one.status, 0) << one.err;
     EXPECT_EQ(three.out, one.out);
     EXPECT_EQ(all.out, one.out);
+    EXPECT_EQ(most.out, one.out);
 }
 
 TEST_F(CliMeasureFramesTest, EveryFamilyWithSamplesIsMeasuredFrameByFrame) {

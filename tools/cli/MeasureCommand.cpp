@@ -128,6 +128,13 @@ bool CheckMeasureOptions(MeasureOptions& options, std::ostream& err) {
         err << "measure: --jobs: " << error << "\n";
         return false;
     }
+    // One frame is measured on one thread: worker threads without --all-frames or --stats would change
+    // nothing, so the option is refused rather than silently ignored.
+    if (options.jobsOption != nullptr && options.jobsOption->count() > 0 && !options.allFrames &&
+        !options.stats) {
+        err << "measure: --jobs takes effect only with --all-frames or --stats\n";
+        return false;
+    }
     return true;
 }
 
@@ -178,19 +185,7 @@ bool MeasureEveryFrame(WorkspaceSession& session, const MeasureOptions& options,
         error = "the measurement of every frame failed: " + results.table.failure;
         return false;
     }
-    // The names the frame on screen gives the channels (they come from it).
-    const FrameTraces* record = analysis.TimeView().CurrentFrameRecord();
-    for (const int32_t index : results.table.channels) {
-        std::string name = StringPrintf("CH%d", index + 1);
-        for (size_t t = 0; record != nullptr && t < record->traces.size(); ++t) {
-            const WDChannel* channel = record->traces[t].Channel();
-            if (channel != nullptr && channel->Index() == index) {
-                name = channel->Name();
-                break;
-            }
-        }
-        results.channelNames.push_back(name);
-    }
+    results.channelNames = analysis.MeasuredChannelNames();
     const std::optional<std::vector<ParameterStatistics>> statistics =
         ComputeFrameStatistics(results.table, static_cast<size_t>(options.common.frame - 1));
     if (statistics) {

@@ -3,6 +3,7 @@
 #include "PathText.h"
 
 #include "dsp/MeasureValue.h"
+#include "export/MeasureCsv.h"
 #include "model/WDChannel.h"
 #include "platform/StringPrintf.h"
 #include "platform/StringTable.h"
@@ -27,35 +28,6 @@ Json NumberOrNull(const std::optional<double>& value) {
 
 Json CountOrNull(size_t frame) {
     return frame != 0 ? Json(frame) : Json(nullptr);
-}
-
-// A CSV cell: quoted (with doubled quotes) when it holds a separator, a quote or a line end.
-std::string CsvCell(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        return text;
-    }
-    std::string quoted = "\"";
-    for (const char c : text) {
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    }
-    return quoted + "\"";
-}
-
-// A number as JSON writes it (the shortest text that reads back as the same double); empty for none.
-std::string CsvNumber(const std::optional<double>& value) {
-    return value ? Json(*value).dump() : std::string();
-}
-
-std::string CsvLine(const std::vector<std::string>& cells) {
-    std::string line;
-    for (size_t i = 0; i < cells.size(); ++i) {
-        line += (i == 0 ? "" : ",") + cells[i];
-    }
-    return line + "\n";
-}
-
-std::string ValueText(const std::optional<double>& value, const std::string& unit) {
-    return value ? BaseValueText(*value, unit) : "--";
 }
 
 // Prints rows as columns: each padded to its widest cell, the last one not.
@@ -98,29 +70,37 @@ std::string PadTo(const std::string& text, size_t width) {
     return text + std::string(used < width ? width - used : 0, ' ') + "  ";
 }
 
-std::string FrameRowsCsvHeader() {
-    return "file,frame,channel,id,name,value,unit\n";
-}
-
-std::string StatisticsCsvHeader() {
-    return "file,channel,id,name,unit,current,min,max,mean,std,count,invalid,min_frame,max_frame\n";
-}
-
 void PrintFrameRows(const FileFrameMeasurements& file, MeasureFormat format, std::ostream& out) {
     const FrameMeasureTable& table = *file.table;
     std::vector<std::string> names;
     for (const int32_t code : table.codes) {
         names.push_back(MeasureParamName(code));
     }
-    std::vector<std::vector<std::string>> plain;
+    const std::string printable = PrintablePath(file.path);
+    // The plain table's columns before the value, as wide as their widest cell: known before the first row,
+    // so the rows go out as they are made (a long recording gives millions).
+    std::vector<std::string> headings;
+    std::vector<size_t> widths;
     if (format == MeasureFormat::Plain) {
-        out << PrintablePath(file.path)
+        out << printable
             << StringPrintf(", every frame (%zu frame%s)", table.frameCount, table.frameCount == 1 ? "" : "s")
             << GateText(file.gate) << "\n\n";
-        plain.push_back({"Frame", "Channel", LoadString(StringId::NumberHeading),
-                         LoadString(StringId::ParamHeading), LoadString(StringId::ValueHeading)});
+        headings = {LoadString(StringId::TrendFrameAxis), LoadString(StringId::StatsChannelHeading),
+                    LoadString(StringId::NumberHeading), LoadString(StringId::ParamHeading)};
+        widths = {std::to_string(table.frameCount).size(), 0, std::to_string(table.codes.size()).size(), 0};
+        for (const std::string& channel : file.channelNames) {
+            widths[1] = std::max(widths[1], DisplayWidth(channel));
+        }
+        for (const std::string& name : names) {
+            widths[3] = std::max(widths[3], DisplayWidth(name));
+        }
+        std::string line;
+        for (size_t i = 0; i < headings.size(); ++i) {
+            widths[i] = std::max(widths[i], DisplayWidth(headings[i]));
+            line += PadTo(headings[i], widths[i]);
+        }
+        out << line << LoadString(StringId::ValueHeading) << "\n";
     }
-    const std::string csvFile = CsvCell(PrintablePath(file.path));
     for (size_t frame = 0; frame < table.frameCount; ++frame) {
         for (size_t c = 0; c < table.channels.size(); ++c) {
             for (size_t k = 0; k < table.codes.size(); ++k) {
@@ -137,31 +117,27 @@ void PrintFrameRows(const FileFrameMeasurements& file, MeasureFormat format, std
                     row["unit"] = unit;
                     out << JsonLine(row);
                 } else if (format == MeasureFormat::Csv) {
-                    out << CsvLine({csvFile, std::to_string(frame + 1), CsvCell(file.channelNames[c]),
-                                    std::to_string(table.codes[k]), CsvCell(names[k]), CsvNumber(value),
-                                    CsvCell(unit)});
+                    out << FrameRowCsv(printable, frame + 1, file.channelNames[c], table.codes[k], value,
+                                       unit);
                 } else {
-                    plain.push_back({std::to_string(frame + 1), file.channelNames[c], std::to_string(k),
-                                     names[k], ValueText(value, unit)});
+                    out << PadTo(std::to_string(frame + 1), widths[0])
+                        << PadTo(file.channelNames[c], widths[1]) << PadTo(std::to_string(k), widths[2])
+                        << PadTo(names[k], widths[3]) << BaseValueText(value, unit) << "\n";
                 }
             }
         }
-    }
-    if (format == MeasureFormat::Plain) {
-        PrintColumns(plain, out);
     }
 }
 
 void PrintResultMapRows(const std::string& path, int32_t frame, const MeasureResultMap& results,
                         std::ostream& out) {
-    const std::string csvFile = CsvCell(PrintablePath(path));
+    const std::string printable = PrintablePath(path);
     for (const auto& [channel, measured] : results) {
         for (const MeasureResult& result : measured) {
             std::string unit;
             const std::optional<double> value = MeasureBaseValue(result, unit);
-            out << CsvLine({csvFile, std::to_string(frame), CsvCell(channel->Name()),
-                            std::to_string(result.code), CsvCell(MeasureParamName(result.code)),
-                            CsvNumber(value), CsvCell(unit)});
+            out << FrameRowCsv(printable, static_cast<size_t>(frame), channel->Name(), result.code, value,
+                               unit);
         }
     }
 }
@@ -169,9 +145,8 @@ void PrintResultMapRows(const std::string& path, int32_t frame, const MeasureRes
 void PrintStatistics(const FileFrameMeasurements& file, const std::vector<ParameterStatistics>& statistics,
                      MeasureFormat format, std::ostream& out) {
     const FrameMeasureTable& table = *file.table;
-    const auto nameOf = [&](int32_t index) {
-        const std::optional<size_t> at = table.ChannelPosition(index);
-        return at ? file.channelNames[*at] : std::string();
+    const auto nameOf = [&](const ParameterStatistics& s) {
+        return s.position < file.channelNames.size() ? file.channelNames[s.position] : std::string();
     };
     if (format == MeasureFormat::Plain) {
         out << PrintablePath(file.path)
@@ -179,9 +154,9 @@ void PrintStatistics(const FileFrameMeasurements& file, const std::vector<Parame
                             table.frameCount == 1 ? "" : "s", file.currentFrame + 1)
             << GateText(file.gate) << "\n";
     }
-    const std::string csvFile = CsvCell(PrintablePath(file.path));
+    const std::string printable = PrintablePath(file.path);
     std::vector<std::vector<std::string>> plain;
-    int32_t channel = -1;
+    std::optional<size_t> position;
     size_t line = 0;
     const auto flush = [&] {
         if (!plain.empty()) {
@@ -194,7 +169,7 @@ void PrintStatistics(const FileFrameMeasurements& file, const std::vector<Parame
         if (format == MeasureFormat::Json) {
             Json row;
             row["file"] = file.path;
-            row["channel"] = nameOf(s.channel);
+            row["channel"] = nameOf(s);
             row["id"] = s.code;
             row["name"] = name;
             row["unit"] = s.unit;
@@ -211,31 +186,29 @@ void PrintStatistics(const FileFrameMeasurements& file, const std::vector<Parame
             continue;
         }
         if (format == MeasureFormat::Csv) {
-            const auto frameCell = [](size_t frame) {
-                return frame != 0 ? std::to_string(frame) : std::string();
-            };
-            out << CsvLine({csvFile, CsvCell(nameOf(s.channel)), std::to_string(s.code), CsvCell(name),
-                            CsvCell(s.unit), CsvNumber(s.current), CsvNumber(s.min), CsvNumber(s.max),
-                            CsvNumber(s.mean), CsvNumber(s.std), std::to_string(s.count),
-                            std::to_string(s.invalid), frameCell(s.minFrame), frameCell(s.maxFrame)});
+            out << StatisticsCsvRow(printable, nameOf(s), s);
             continue;
         }
-        if (s.channel != channel) {
+        if (position != s.position) {
             flush();
-            channel = s.channel;
+            position = s.position;
             line = 0;
-            out << "\n" << nameOf(s.channel) << "\n";
+            out << "\n" << nameOf(s) << "\n";
             plain.push_back({LoadString(StringId::NumberHeading), LoadString(StringId::ParamHeading),
-                             "Current", "Min", "Max", "Mean", "Std", "Count", "Invalid", "Min frame",
-                             "Max frame"});
+                             LoadString(StringId::StatsCurrentHeading), LoadString(StringId::StatsMinHeading),
+                             LoadString(StringId::StatsMaxHeading), LoadString(StringId::StatsMeanHeading),
+                             LoadString(StringId::StatsStdHeading), LoadString(StringId::StatsCountHeading),
+                             LoadString(StringId::StatsInvalidHeading),
+                             LoadString(StringId::StatsMinFrameHeading),
+                             LoadString(StringId::StatsMaxFrameHeading)});
         }
         const auto frameText = [](size_t frame) {
             return frame != 0 ? std::to_string(frame) : std::string("--");
         };
-        plain.push_back({std::to_string(line++), name, ValueText(s.current, s.unit), ValueText(s.min, s.unit),
-                         ValueText(s.max, s.unit), ValueText(s.mean, s.unit), ValueText(s.std, s.unit),
-                         std::to_string(s.count), std::to_string(s.invalid), frameText(s.minFrame),
-                         frameText(s.maxFrame)});
+        plain.push_back({std::to_string(line++), name, BaseValueText(s.current, s.unit),
+                         BaseValueText(s.min, s.unit), BaseValueText(s.max, s.unit),
+                         BaseValueText(s.mean, s.unit), BaseValueText(s.std, s.unit), std::to_string(s.count),
+                         std::to_string(s.invalid), frameText(s.minFrame), frameText(s.maxFrame)});
     }
     flush();
 }

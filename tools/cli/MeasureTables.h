@@ -3,6 +3,7 @@
 #include "dsp/FrameMeasurement.h"
 #include "dsp/FrameStatistics.h"
 #include "dsp/MeasureResult.h"
+#include "export/MeasureCsv.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,10 +28,6 @@ struct FileFrameMeasurements {
     size_t currentFrame = 0;                  // the frame --frame names, from 0
     std::optional<TimeGate> gate;             // --between
 };
-
-// The CSV header lines of the two tables, "\n" ended as every line the tool prints.
-std::string FrameRowsCsvHeader();
-std::string StatisticsCsvHeader();
 
 // One row per frame, channel and parameter: JSON lines {"file", "frame", "channel", "id", "name", "value",
 // "unit"}, CSV rows of the same columns (no header), or a plain table headed by the file.

@@ -401,15 +401,7 @@ bool DrawTrend(WorkspaceSession& session, const RenderPlan& plan, int32_t frame,
     series.name = MeasureParamName(code);
     series.unit = table.units[*position];
     const int32_t index = table.channels.front();
-    series.channel = StringPrintf("CH%d", index + 1);
-    if (const FrameTraces* record = analysis.TimeView().CurrentFrameRecord()) {
-        for (const RenderChannel& trace : record->traces) {
-            if (trace.Channel() != nullptr && trace.Channel()->Index() == index) {
-                series.channel = trace.Channel()->Name();
-                break;
-            }
-        }
-    }
+    series.channel = analysis.MeasuredChannelNames().front();
     series.colour = ChannelTraceColour(index);
     picture = RenderTrendPicture(series, plan.size);
     return true;
