@@ -168,6 +168,8 @@ void MeasurementDialog::OnBetweenCursors(bool checked) {
         if (gated.results != nullptr) {
             ShowTable(MeasurementTable(gated.results));
             setWindowTitle(ToQString(BetweenCursorsCaption()));
+            m_gate = m_analysis->CursorGate();
+            RestartRun();
             return;
         }
         // Refused: the box goes off again and says why; the list keeps the whole frame's values, which
@@ -180,18 +182,33 @@ void MeasurementDialog::OnBetweenCursors(bool checked) {
     }
     ShowTable(MeasurementTable(m_analysis->MeasureParameters()));
     setWindowTitle(ToQString(MeasurementTable::Caption()));
+    m_gate.reset();
+    RestartRun();
+}
+
+void MeasurementDialog::RestartRun() {
+    // The caption names the range of both pages: statistics of another range are measured again. A page
+    // not shown yet measures when it first shows.
+    if (m_statsTable == nullptr || m_run.GetState() == FrameStatisticsRun::State::Idle) {
+        return;
+    }
+    m_run.Stop();
+    StartRun();
 }
 
 void MeasurementDialog::StartRun() {
     m_newsPosted = false;
-    const bool started = m_run.Start(*m_analysis, 0, [this] {
-        // On the worker's thread: one report waits in the queue at a time; it reads the latest figures.
-        if (!m_newsPosted.exchange(true)) {
-            // Queued by the slot's name: the call is posted to the dialog's thread and dropped with the
-            // dialog.
-            QMetaObject::invokeMethod(this, "OnRunNews", Qt::QueuedConnection);
-        }
-    });
+    const bool started = m_run.Start(
+        *m_analysis, 0,
+        [this] {
+            // On the worker's thread: one report waits in the queue at a time; it reads the latest figures.
+            if (!m_newsPosted.exchange(true)) {
+                // Queued by the slot's name: the call is posted to the dialog's thread and dropped with the
+                // dialog.
+                QMetaObject::invokeMethod(this, "OnRunNews", Qt::QueuedConnection);
+            }
+        },
+        m_gate);
     if (started) {
         m_statsTable->SetContents({}, {}, Qt::AlignHCenter);
         m_trend->SetSeries(std::nullopt);

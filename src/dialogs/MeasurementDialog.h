@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/MeasureGate.h"
 #include "shell/FrameStatisticsRun.h"
 
 #include <QDialog>
@@ -23,7 +24,9 @@ class WaveformAnalysis;
 // The measurement parameters dialog: the lines of a MeasurementTable in a striped list whose headers do
 // not sort. Opened on a workspace it has two pages: that list of the frame on screen (with "Between the
 // cursors" in measure mode while the cursors are shown), and the statistics of every parameter over every
-// frame, measured in the background when the page is first shown, with a trend of the selected line.
+// frame, measured in the background when the page is first shown, with a trend of the selected line. While
+// "Between the cursors" is checked the caption says so and both pages measure only the samples between the
+// cursors (the statistics are measured again when it changes).
 // Double-clicking a min or max cell closes the dialog asking for that frame (RequestedFrame): the dialog is
 // modal and covers the view, and its first page would no longer describe the frame on screen. The dialog
 // borrows the workspace while it is open; closing it stops and waits for the background measurement, so
@@ -70,6 +73,8 @@ private:
     void ShowTable(const MeasurementTable& table);
     void OnBetweenCursors(bool checked);
     void StartRun();
+    // Measures every frame again (for another range) when the statistics page has measured before.
+    void RestartRun();
     void ShowRunState();
     void ShowTrend();
     void OnCellDoubleClicked(int row, int column);
@@ -96,4 +101,6 @@ private:
     // A report of the worker is waiting in the event queue: later ones until it is handled add nothing.
     std::atomic<bool> m_newsPosted{false};
     std::optional<size_t> m_requestedFrame;
+    // The cursors' range while "Between the cursors" is checked: both pages measure only its samples.
+    std::optional<TimeGate> m_gate;
 };

@@ -8,7 +8,8 @@ FrameStatisticsRun::~FrameStatisticsRun() {
     Stop();
 }
 
-bool FrameStatisticsRun::Start(const WaveformAnalysis& analysis, uint32_t jobs, Notify notify) {
+bool FrameStatisticsRun::Start(const WaveformAnalysis& analysis, uint32_t jobs, Notify notify,
+                               std::optional<TimeGate> gate) {
     if (m_state == State::Running || !analysis.HasFile()) {
         return false;
     }
@@ -25,9 +26,10 @@ bool FrameStatisticsRun::Start(const WaveformAnalysis& analysis, uint32_t jobs, 
     m_done = 0;
     m_total = m_sources.frameCount;
     m_state = State::Running;
-    m_worker = std::thread([this, jobs, notify = std::move(notify)] {
+    m_worker = std::thread([this, jobs, gate, notify = std::move(notify)] {
         FrameMeasureRequest request;
         request.jobs = jobs;
+        request.gate = gate;
         request.cancel = &m_cancel;
         request.progress = [this, &notify](size_t done, size_t total) {
             m_done = done;

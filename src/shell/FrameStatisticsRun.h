@@ -2,6 +2,7 @@
 
 #include "dsp/ALG.h"
 #include "dsp/FrameMeasurement.h"
+#include "dsp/MeasureGate.h"
 #include "shell/FrameStatisticsTable.h"
 
 #include <atomic>
@@ -39,9 +40,11 @@ public:
     FrameStatisticsRun(const FrameStatisticsRun&) = delete;
     FrameStatisticsRun& operator=(const FrameStatisticsRun&) = delete;
 
-    // Starts measuring every frame of the workspace's file with `jobs` workers (0: every core); the
-    // previous result goes. False (nothing started) while a run is going or without a file.
-    bool Start(const WaveformAnalysis& analysis, uint32_t jobs, Notify notify);
+    // Starts measuring every frame of the workspace's file with `jobs` workers (0: every core), only the
+    // samples between the times of `gate` when one is given (a frame whose record does not hold it has no
+    // values); the previous result goes. False (nothing started) while a run is going or without a file.
+    bool Start(const WaveformAnalysis& analysis, uint32_t jobs, Notify notify,
+               std::optional<TimeGate> gate = std::nullopt);
     // Asks the worker to stop (from any thread); it stops before the next frame. The run ends as Cancelled
     // unless every frame was already measured.
     void Cancel();

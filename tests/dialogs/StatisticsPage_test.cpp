@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -61,6 +62,35 @@ std::string WriteRamp(const TempDir& dir, const std::string& name, int32_t frame
         if (twoChannels) {
             frame.channels.push_back(Channel(1, count, 500.0 * seconds, 40.0 + k % 50));
         }
+        description.frames.push_back(frame);
+    }
+    const std::string path = dir.File(name);
+    std::string error;
+    EXPECT_TRUE(wavegen::WriteSavFile(description, path, error)) << error;
+    return path;
+}
+
+// Frame k (from 0) of one channel over 14 ms in samples of 5 us: a 1 kHz sine for the first 5.6 ms, then a
+// sine of kGateF0 (1 + k / 10) up to the end, so that a gate inside the second part measures that frequency
+// alone.
+constexpr double kGateF0 = 10000.0;
+std::string WriteTwoTone(const TempDir& dir, const std::string& name, int32_t frames) {
+    constexpr uint32_t kCount = 2800;
+    constexpr uint32_t kFirst = 1120;
+    constexpr double kSamplePeriod = 5e-6;
+    wavegen::SavDescription description;
+    for (int32_t k = 0; k < frames; ++k) {
+        wavegen::SavChannel channel = Channel(0, kFirst, 1000.0 * kFirst * kSamplePeriod, 60.0);
+        channel.samplePeriod = 5000000;
+        wavegen::SignalSpec second;
+        second.count = kCount - kFirst;
+        second.periods = kGateF0 * (1.0 + k / 10.0) * second.count * kSamplePeriod;
+        second.amplitude = 60.0;
+        second.offset = 128;
+        const std::vector<int16_t> tail = wavegen::Generate(second);
+        channel.codes.insert(channel.codes.end(), tail.begin(), tail.end());
+        wavegen::SavFrame frame;
+        frame.channels = {channel};
         description.frames.push_back(frame);
     }
     const std::string path = dir.File(name);
@@ -227,6 +257,52 @@ TEST_F(StatisticsPageTest, BetweenTheCursorsMeasuresTheGateAndSaysSo) {
     client.Analysis().SetMouseMode(MouseMode::Zoom);
     auto zoom = Open(WriteRamp(dir, "zoom.sav", 1, false));
     EXPECT_FALSE(zoom->BetweenCursorsBox()->isVisible());
+}
+
+TEST_F(StatisticsPageTest, BetweenTheCursorsGatesTheStatisticsOfEveryFrameToo) {
+    LanguageGuard guard(kLangEnglish);
+    constexpr int32_t kFrames = 5;
+    auto dialog = Open(WriteTwoTone(dir, "two_tone.sav", kFrames));
+    const std::optional<TimeGate> gate = client.Analysis().CursorGate();
+    ASSERT_TRUE(gate);
+    ASSERT_GT(gate->start, 5.7e-3) << "the cursors must lie in the second tone";
+    ASSERT_GT(gate->end - gate->start, 0.3e-3) << "and hold a few of its periods";
+    const int freqLine = 13; // the current frame's list: lines in code order for one channel
+    ASSERT_EQ(dialog->Table()->item(freqLine, 1)->text().toStdString(), MeasureParamName(kFreq));
+
+    // The box checked first, the page then: every frame measured between the cursors.
+    ASSERT_TRUE(dialog->BetweenCursorsBox()->isVisible());
+    dialog->BetweenCursorsBox()->setChecked(true);
+    const std::string gatedCurrent = dialog->Table()->item(freqLine, 2)->text().toStdString();
+    Compute(*dialog);
+    ASSERT_EQ(dialog->Run().GetState(), FrameStatisticsRun::State::Complete);
+    const int line = LineOf(*dialog, 0, kFreq);
+    const ParameterStatistics gated = dialog->Run().Result()->Statistics()[size_t(line)];
+    // Zero crossings interpolated between samples 5 us apart, over a few periods of 10 to 14 kHz: within 0.05
+    // %.
+    const double last = kFrames - 1.0;
+    ASSERT_TRUE(gated.min && gated.max && gated.mean);
+    EXPECT_NEAR(*gated.min, kGateF0, kGateF0 * 5e-4);
+    EXPECT_NEAR(*gated.max, kGateF0 * (1 + last / 10), kGateF0 * 5e-4);
+    EXPECT_NEAR(*gated.mean, kGateF0 * (1 + last / 20), kGateF0 * 5e-4);
+    EXPECT_EQ(gated.count, size_t(kFrames));
+    EXPECT_EQ(gated.minFrame, 1u);
+    EXPECT_EQ(gated.maxFrame, size_t(kFrames));
+    EXPECT_EQ(dialog->StatisticsTable()->item(line, 2)->text().toStdString(), gatedCurrent)
+        << "the current frame's value is the one the first page shows";
+
+    // Unchecked: the statistics are measured again over the whole frames, and agree with the whole frame's
+    // list again.
+    dialog->Pages()->setCurrentIndex(0);
+    dialog->BetweenCursorsBox()->setChecked(false);
+    const std::string wholeCurrent = dialog->Table()->item(freqLine, 2)->text().toStdString();
+    ASSERT_NE(wholeCurrent, gatedCurrent);
+    Compute(*dialog);
+    ASSERT_EQ(dialog->Run().GetState(), FrameStatisticsRun::State::Complete);
+    EXPECT_EQ(dialog->StatisticsTable()->item(line, 2)->text().toStdString(), wholeCurrent);
+    const ParameterStatistics whole = dialog->Run().Result()->Statistics()[size_t(line)];
+    ASSERT_TRUE(whole.min);
+    EXPECT_GT(std::abs(*whole.min - kGateF0), kGateF0 * 0.05) << "not the gated figures";
 }
 
 TEST_F(StatisticsPageTest, CopyPutsTheWholeTableOnTheClipboard) {
