@@ -118,7 +118,11 @@ void MeasurementDialog::BuildStatisticsPage(QWidget* page) {
     m_progress = new QProgressBar(page);
     m_cancel = new QPushButton(ToQString(LoadString(StringId::Cancel)), page);
     m_runAgain = new QPushButton(ToQString(LoadString(StringId::StatsRunAgain)), page);
+    // Shown alone on the row once the progress bar has gone: it keeps a button's width.
+    m_runAgain->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     progressRow->addWidget(m_progress, 1);
+    // Takes the row's room while the progress bar is hidden, so Run again stands where Cancel stood.
+    progressRow->addStretch(0);
     progressRow->addWidget(m_cancel);
     progressRow->addWidget(m_runAgain);
     layout->addLayout(progressRow);

@@ -199,6 +199,8 @@ TEST_F(StatisticsPageTest, CancelHalfWayShowsNoFiguresAndOffersToRunAgain) {
     EXPECT_EQ(dialog->StatusLabel()->text().toStdString(), "Cancelled: no statistics were computed.");
     EXPECT_FALSE(dialog->SaveButton()->isEnabled());
     EXPECT_TRUE(dialog->RunAgainButton()->isVisible());
+    EXPECT_LE(dialog->RunAgainButton()->width(), dialog->RunAgainButton()->sizeHint().width())
+        << "a button of its own width, not a bar across the page where the progress was";
     SavePicture(*dialog, "dialog_measure_stats_cancelled_en");
     // Closing while a run goes on stops it first.
     QTest::mouseClick(dialog->RunAgainButton(), Qt::LeftButton);
