@@ -351,6 +351,14 @@ bool ClientController::ShowFrame(uint32_t index) {
         index >= m_analysis.TimeView().FrameCount()) {
         return false;
     }
+    if (index != m_analysis.TimeView().CurrentFrameIndex()) {
+        m_fftDone = false;
+        m_filterDone = false;
+    }
+    if (m_analysis.ChosenView() != ViewChoice::Original ||
+        m_analysis.GetCurrentView() != &m_analysis.TimeView()) {
+        m_analysis.ShowOriginal();
+    }
     m_analysis.GoToFrame(index);
     m_counter.SetNumber(static_cast<int32_t>(m_analysis.TimeView().CurrentFrameIndex()) + 1);
     return true;

@@ -98,8 +98,10 @@ public:
     void OnFrameCounterEdited(const std::string& text);
     // Shows the frame at `index` (from 0) in the time-domain view, as typing its number into the counter
     // does, also for a waveform file of several frames (whose counter is disabled: the measurement dialog's
-    // statistics lead there); the counter follows. Nothing while the replay plays, without a file or for an
-    // index beyond the frames; false then.
+    // statistics lead there); the counter follows. The frame's own traces are shown in the original view,
+    // whatever view was shown: a spectrum or filtered traces belong to the frame they were computed from,
+    // so going to another frame leaves their views disabled until they are computed again, as a load does.
+    // Nothing while the replay plays, without a file or for an index beyond the frames; false then.
     bool ShowFrame(uint32_t index);
 
     // The title of the frame information dialog, "Cur frame info(n/N)", from the frame's position and the

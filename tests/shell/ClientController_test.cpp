@@ -398,6 +398,50 @@ TEST_F(ClientControllerTest, AFailedSpectrumStillChecksItsView) {
     EXPECT_EQ(client.Analysis().ViewMode(), ViewKind::Original);
 }
 
+// Going to a frame (a min or max of the statistics double-clicked) shows that frame's own traces in the
+// time view, whatever view was shown: the spectrum and the filtered traces were computed from the frame
+// that was on screen, so they are not shown beside another one and their views wait for a new computation.
+TEST_F(ClientControllerTest, GoingToAFrameShowsItsOwnTracesInTheTimeView) {
+    Attach();
+    const std::string path = WriteSav(dir, "frames.sav", {{0, 1}, {0, 1}, {0, 1}});
+    const struct {
+        const char* view;
+        void (*show)(ClientController&);
+    } cases[] = {
+        {"original", [](ClientController&) {}},
+        {"spectrum", [](ClientController& c) { c.OnFftAccepted(0); }},
+        {"filter (contrast)",
+         [](ClientController& c) { c.OnFilterAccepted(FilterType::LowPass, 10.0f, 1.0f, {}, {}); }},
+        {"filter (single)",
+         [](ClientController& c) {
+             c.OnFilterAccepted(FilterType::LowPass, 10.0f, 1.0f, {}, {});
+             c.Execute(cmd::kViewFilterSingle);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view);
+        ASSERT_TRUE(client.Open(path));
+        c.show(client);
+        ASSERT_TRUE(client.ShowFrame(2));
+        WaveformAnalysis& analysis = client.Analysis();
+        EXPECT_EQ(analysis.GetCurrentView(), &analysis.TimeView());
+        EXPECT_TRUE(Checked(cmd::kViewOriginal));
+        EXPECT_EQ(analysis.TimeView().CurrentFrameIndex(), 2u);
+        EXPECT_EQ(client.Counter().Text(), "3");
+        const WDFrame& frame = analysis.Document().frames[2];
+        ASSERT_EQ(analysis.TimeView().DisplayedTraces().size(), frame.channels.size());
+        for (const RenderChannel* trace : analysis.TimeView().DisplayedTraces()) {
+            const WDChannel* channel = trace->Channel();
+            EXPECT_TRUE(channel >= frame.channels.data() &&
+                        channel < frame.channels.data() + frame.channels.size())
+                << "a trace of the frame gone to, not a filtered copy of another";
+        }
+        EXPECT_FALSE(Enabled(cmd::kViewFft));
+        EXPECT_FALSE(Enabled(cmd::kViewFilterContrast));
+        EXPECT_FALSE(Enabled(cmd::kViewFilterSingle));
+    }
+}
+
 // Before any file, and after a first load that fails: the indicators keep their initial values.
 TEST_F(ClientControllerTest, MarksAtStartUpAndAfterAFailedFirstLoad) {
     const auto expectInitialMarks = [this](const char* step) {
