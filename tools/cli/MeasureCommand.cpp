@@ -142,8 +142,8 @@ MeasureFormat FormatOf(const MeasureOptions& options) {
     return options.json ? MeasureFormat::Json : options.csv ? MeasureFormat::Csv : MeasureFormat::Plain;
 }
 
-// The frame on screen measured as the dialog measures it (between the times of --between), or null with
-// the reason.
+} // namespace
+
 const MeasureResultMap* MeasureFrameOnScreen(WorkspaceSession& session, const MeasureOptions& options,
                                              std::string& error) {
     if (!options.gate) {
@@ -160,14 +160,6 @@ const MeasureResultMap* MeasureFrameOnScreen(WorkspaceSession& session, const Me
     return gated.results;
 }
 
-// What a file gives for --all-frames and --stats.
-struct FrameResults {
-    FrameMeasureTable table;
-    std::vector<std::string> channelNames;
-    std::vector<ParameterStatistics> statistics;
-};
-
-// Every frame of the loaded file measured as the frame on screen is; false with the reason.
 bool MeasureEveryFrame(WorkspaceSession& session, const MeasureOptions& options, FrameResults& results,
                        std::string& error) {
     WaveformAnalysis& analysis = session.Analysis();
@@ -193,8 +185,6 @@ bool MeasureEveryFrame(WorkspaceSession& session, const MeasureOptions& options,
     }
     return true;
 }
-
-} // namespace
 
 int RunMeasure(MeasureOptions& options, std::ostream& out, std::ostream& err) {
     if (!CheckCommonOptions(options.common, "measure", err) || !CheckMeasureOptions(options, err)) {

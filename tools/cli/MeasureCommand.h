@@ -2,6 +2,8 @@
 
 #include "CommonOptions.h"
 
+#include "dsp/FrameMeasurement.h"
+#include "dsp/FrameStatistics.h"
 #include "dsp/MeasureGate.h"
 #include "dsp/MeasureResult.h"
 
@@ -17,6 +19,8 @@ namespace CLI {
 class App;
 class Option;
 } // namespace CLI
+
+class WorkspaceSession;
 
 // What `scopeline-cli measure` was asked for.
 struct MeasureOptions {
@@ -44,6 +48,23 @@ CLI::App* AddMeasureCommand(CLI::App& app, MeasureOptions& options);
 // invalid result. "fileEscaped" is the path as the plain output prints it (PrintablePath), for paths that
 // are not UTF-8.
 nlohmann::ordered_json MeasureJson(const std::string& path, int32_t frame, const MeasureResultMap& results);
+
+// The frame on screen of the session measured as the dialog measures it (between the times of --between),
+// or null with the reason.
+const MeasureResultMap* MeasureFrameOnScreen(WorkspaceSession& session, const MeasureOptions& options,
+                                             std::string& error);
+
+// What a file gives for --all-frames and --stats.
+struct FrameResults {
+    FrameMeasureTable table;
+    std::vector<std::string> channelNames;
+    std::vector<ParameterStatistics> statistics; // with options.common.frame as the current frame
+};
+
+// Every frame of the session's file measured as the frame on screen is (--between, --jobs and the current
+// frame from `options`); false with the reason.
+bool MeasureEveryFrame(WorkspaceSession& session, const MeasureOptions& options, FrameResults& results,
+                       std::string& error);
 
 // Measures every file as the measurement dialog shows it and prints the tables (or JSON lines) to `out`;
 // with --all-frames or --stats every frame of each file, on --jobs worker threads. A file that fails is

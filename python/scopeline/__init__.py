@@ -1,0 +1,313 @@
+"""Scopeline in Python: oscilloscope waveform files as numpy arrays, measured by Scopeline's own core.
+
+Open a file, look at its frames and channels, and measure them::
+
+    import scopeline
+
+    with scopeline.open("capture.sav") as f:
+        print(f.info["file"]["deviceModel"], len(f.frames), "frames")
+        ch = f.frames[0].channels[0]
+        print(ch.name, ch.codes[:8], ch.volts()[:8])
+        for channel in f.frames[0].measure():
+            print(channel["name"], channel["measurements"][0])
+
+Every number is the one ``scopeline-cli`` prints for the same file: the module calls the same loaders,
+measurements and writers. Failures are exceptions: :class:`LoadError` for a file that does not load,
+``ValueError`` for a bad argument, ``OSError`` for a file that cannot be read or written.
+"""
+
+from __future__ import annotations
+
+import builtins
+import json
+import os
+from typing import Any, Dict, Iterator, List, Optional, Sequence, Tuple, Union, overload
+
+import numpy as np
+
+from . import _core
+
+__all__ = ["open", "File", "Frame", "Channel", "LoadError"]
+
+PathLike = Union[str, "os.PathLike[str]"]
+Between = Union[None, str, Tuple[float, float]]
+
+
+class LoadError(Exception):
+    """A waveform file that did not load.
+
+    ``code`` is the load result (1 the file could not be read, 2 a file of another format, 4 an unsupported
+    version, 5 a bad data kind, 6 damaged or truncated data, 7 a bad header size, 8 no frames; -1 a name whose
+    extension no reader takes) and ``reason`` the text ``scopeline-cli`` prints after the file's name.
+    """
+
+    def __init__(self, path: str, code: int, reason: str) -> None:
+        super().__init__(f"{path}: {reason}")
+        self.path = path
+        self.code = code
+        self.reason = reason
+
+
+def _position(value: Any, what: str) -> int:
+    """A whole number (not a bool), as an index or a position."""
+    if isinstance(value, bool) or not isinstance(value, (int, np.integer)):
+        raise TypeError(f"{what} must be an int, not {type(value).__name__}")
+    return int(value)
+
+
+class Channel:
+    """One channel of a frame: its sample codes, their volts and times, and its settings.
+
+    The settings come in seconds and volts: ``sample_period`` (None when the file gives none),
+    ``volts_per_code`` (None likewise), ``volts_per_div`` (probe included), ``time_per_div``, ``probe``
+    (the attenuation factor, 10 for a 10X probe), ``zero_code`` (the code of 0 V) and ``inverted``.
+    """
+
+    def __init__(self, file: "File", frame: "Frame", position: int) -> None:
+        self._file = file
+        self._frame = frame
+        self._position = position
+        settings = file._core_checked().channel_settings(frame._position, position)
+        self.name: str = settings["name"]
+        self.index: int = settings["index"]
+        self.count: int = settings["count"]
+        self.sample_period: Optional[float] = settings["sample_period"]
+        self.volts_per_code: Optional[float] = settings["volts_per_code"]
+        self.volts_per_div: float = settings["volts_per_div"]
+        self.time_per_div: float = settings["time_per_div"]
+        self.probe: int = settings["probe"]
+        self.zero_code: int = settings["zero_code"]
+        self.inverted: bool = settings["inverted"]
+
+    @property
+    def position(self) -> int:
+        """The channel's position in its frame, from 1 (what ``--channel`` takes)."""
+        return self._position + 1
+
+    @property
+    def frame(self) -> "Frame":
+        """The frame the channel belongs to."""
+        return self._frame
+
+    @property
+    def codes(self) -> np.ndarray:
+        """The raw sample codes as a read-only ``int16`` array.
+
+        The array shares the file's memory instead of copying it (in replay storage it lies inside the
+        mapping of the file itself) and keeps that memory alive as long as it lives, even after the File is
+        closed.
+        """
+        return self._file._core_checked().codes(self._frame._position, self._position)
+
+    def volts(self) -> np.ndarray:
+        """The channel's values in volts (float64), exactly as the CSV export writes them.
+
+        In replay storage each value merges the two envelope halves as the export does, so there are half as
+        many values as codes.
+        """
+        return self._file._core_checked().volts(self._frame._position, self._position)
+
+    def times(self) -> np.ndarray:
+        """The time of each value of :meth:`volts` in seconds from the first sample, as the export writes it."""
+        return self._file._core_checked().times(self._frame._position, self._position)
+
+    def __repr__(self) -> str:
+        return f"<scopeline.Channel {self.name} of frame {self._frame.number}: {self.count} codes>"
+
+
+class Frame:
+    """One frame of a file: its channels and their measurements. ``number`` counts from 1."""
+
+    def __init__(self, file: "File", position: int) -> None:
+        self._file = file
+        self._position = position
+        self._channels: Optional[List[Channel]] = None
+
+    @property
+    def number(self) -> int:
+        """The frame's number from 1, as ``--frame`` counts."""
+        return self._position + 1
+
+    @property
+    def channels(self) -> List[Channel]:
+        """The frame's channels in the file's order."""
+        if self._channels is None:
+            count = self._file._core_checked().channel_count(self._position)
+            self._channels = [Channel(self._file, self, i) for i in range(count)]
+        return list(self._channels)
+
+    def measure(self, channel: Union[None, int, Channel] = None, between: Between = None) -> List[Dict[str, Any]]:
+        """The 27 automatic measurements of the frame, as ``scopeline-cli measure --json`` gives them.
+
+        Returns one dict per measured channel: ``{"name", "index", "measurements": [{"id", "name", "value",
+        "unit", "text"}, ...]}``, values in volts, seconds and hertz (None for an invalid result).
+        ``channel`` picks one channel (a Channel or its position from 1); ``between`` measures only the
+        samples between two times in seconds, ``(start, end)`` or the ``--between`` text ``"1m,2.5m"``.
+        """
+        core = self._file._core_checked()
+        text = core.measure_json(self.number, self._file._channel_position(self, channel), between)
+        return json.loads(text)["channels"]
+
+    def __repr__(self) -> str:
+        return f"<scopeline.Frame {self.number} of {self._file.path!r}>"
+
+
+class _Frames(Sequence[Frame]):
+    """The frames of a file, made when first used."""
+
+    def __init__(self, file: "File", count: int) -> None:
+        self._file = file
+        self._count = count
+        self._made: Dict[int, Frame] = {}
+
+    def __len__(self) -> int:
+        return self._count
+
+    @overload
+    def __getitem__(self, index: int) -> Frame: ...
+
+    @overload
+    def __getitem__(self, index: slice) -> List[Frame]: ...
+
+    def __getitem__(self, index: Union[int, slice]) -> Union[Frame, List[Frame]]:
+        if isinstance(index, slice):
+            return [self[i] for i in range(*index.indices(self._count))]
+        position = _position(index, "a frame index")
+        if position < 0:
+            position += self._count
+        if not 0 <= position < self._count:
+            raise IndexError(f"frame index {index} out of range: the file has {self._count} frames")
+        if position not in self._made:
+            self._made[position] = Frame(self._file, position)
+        return self._made[position]
+
+    def __iter__(self) -> Iterator[Frame]:
+        return (self[i] for i in range(self._count))
+
+
+class File:
+    """A loaded waveform file. Use :func:`open` to make one; it is a context manager.
+
+    ``close()`` lets the file go: its frames can no longer be used, but arrays of codes taken earlier stay
+    valid (they keep the file's memory alive until they are gone).
+    """
+
+    def __init__(self, core: Any, path: str) -> None:
+        self._core: Any = core
+        self.path: str = path
+        self.replay: bool = core.replay
+        self._info: Optional[Dict[str, Any]] = None
+        self._frames = _Frames(self, core.frame_count())
+
+    def _core_checked(self) -> Any:
+        if self._core is None:
+            raise ValueError("I/O operation on a closed scopeline.File")
+        return self._core
+
+    def _channel_position(self, frame: Frame, channel: Union[None, int, Channel]) -> int:
+        """The position from 1 (0 every channel) that ``--channel`` would take."""
+        if channel is None:
+            return 0
+        if isinstance(channel, Channel):
+            if channel._file is not self:
+                raise ValueError("the channel belongs to another file")
+            return channel.position
+        position = _position(channel, "channel")
+        count = self._core_checked().channel_count(frame._position)
+        if not 1 <= position <= count:
+            raise ValueError(f"channel {position} does not exist: the frame has {count} channels "
+                             "(channels count from 1)")
+        return position
+
+    @property
+    def info(self) -> Dict[str, Any]:
+        """What ``scopeline-cli info --json`` prints for the file, as a dict ("file" and "frames")."""
+        if self._info is None:
+            self._info = json.loads(self._core_checked().info_json(False))
+        return self._info
+
+    @property
+    def frames(self) -> Sequence[Frame]:
+        """The file's frames; ``frames[0]`` is frame 1."""
+        self._core_checked()
+        return self._frames
+
+    def _frame_number(self, frame: Union[int, Frame]) -> int:
+        if isinstance(frame, Frame):
+            return frame.number
+        number = _position(frame, "frame")
+        if not 1 <= number <= len(self._frames):
+            raise ValueError(f"frame {number} does not exist: the file has {len(self._frames)} frames "
+                             "(frames count from 1)")
+        return number
+
+    def _every_frame(self, channel: Union[None, int, Channel], frame: Union[int, Frame], between: Between,
+                     jobs: int, statistics: bool) -> List[Dict[str, Any]]:
+        number = self._frame_number(frame)
+        position = self._channel_position(self._frames[number - 1], channel)
+        jobs = _position(jobs, "jobs")
+        if jobs < 0:
+            raise ValueError("jobs must be 0 (every core) or more")
+        text = self._core_checked().frame_rows_json(number, position, between, jobs, statistics)
+        return [json.loads(line) for line in text.splitlines() if line]
+
+    def measure_frames(self, channel: Union[None, int, Channel] = None, between: Between = None,
+                       jobs: int = 0) -> List[Dict[str, Any]]:
+        """The measurements of every frame, as ``scopeline-cli measure --all-frames --json`` gives them.
+
+        One dict per frame, channel and parameter: ``{"file", "frame", "channel", "id", "name", "value",
+        "unit"}``. ``channel`` picks one channel (its position from 1), ``between`` a stretch of each record
+        (``(start, end)`` in seconds), ``jobs`` the worker threads (0: every core).
+        """
+        return self._every_frame(channel, 1, between, jobs, False)
+
+    def statistics(self, channel: Union[None, int, Channel] = None, frame: Union[int, Frame] = 1,
+                   between: Between = None, jobs: int = 0) -> List[Dict[str, Any]]:
+        """The statistics of each parameter over every frame, as ``measure --stats --json`` gives them.
+
+        One dict per channel and parameter: ``{"file", "channel", "id", "name", "unit", "current", "min",
+        "max", "mean", "std", "count", "invalid", "min_frame", "max_frame"}``; ``frame`` is the current frame.
+        """
+        return self._every_frame(channel, frame, between, jobs, True)
+
+    def close(self) -> None:
+        """Lets the file go. Arrays of codes taken earlier stay valid; the frames can no longer be used."""
+        self._core = None
+
+    @property
+    def closed(self) -> bool:
+        """Whether :meth:`close` was called."""
+        return self._core is None
+
+    def __enter__(self) -> "File":
+        return self
+
+    def __exit__(self, *exc: object) -> None:
+        self.close()
+
+    def __repr__(self) -> str:
+        state = "closed" if self.closed else f"{len(self._frames)} frames"
+        return f"<scopeline.File {self.path!r}: {state}>"
+
+
+def open(path: PathLike, replay: bool = False) -> File:  # noqa: A001 - the module's own open
+    """Loads a waveform file (.sav, .rec, .dat, .uwr, .wf, .wfr) and returns a :class:`File`.
+
+    With ``replay=True`` the file is loaded as the replay mode loads it: the codes stay in the mapped file
+    (no copy) and each frame holds display data. Raises ``FileNotFoundError``, ``IsADirectoryError`` or
+    ``PermissionError`` (all ``OSError``) when the file cannot be read, :class:`LoadError` (with ``code`` and
+    ``reason``) when it is not a waveform file Scopeline reads, and ``TypeError`` for a path that is no
+    path.
+    """
+    if isinstance(replay, (str, bytes)) or not isinstance(replay, (bool, int, np.bool_)):
+        raise TypeError(f"replay must be a bool, not {type(replay).__name__}")
+    text = os.fspath(path)
+    if isinstance(text, bytes):
+        text = os.fsdecode(text)
+    # The system's own error (with its errno) for a path that is missing, a folder or unreadable.
+    with builtins.open(text, "rb"):
+        pass
+    core, code, reason = _core.load(text, bool(replay))
+    if core is None:
+        raise LoadError(text, code, reason)
+    return File(core, text)

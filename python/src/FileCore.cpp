@@ -1,0 +1,213 @@
+#include "FileCore.h"
+
+#include "ArgumentParsing.h"
+#include "CommonOptions.h"
+#include "InfoCommand.h"
+#include "MeasureCommand.h"
+#include "MeasureTables.h"
+
+#include "export/CsvRows.h"
+#include "formats/ChannelScales.h"
+#include "workspace/ChannelChoice.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+// From this many rows on, the values are looked up in a table of every code's value, made once.
+constexpr size_t kValueTableRows = 1u << 16;
+
+const WDFrame& FrameAt(const WDDocument& document, size_t frame) {
+    if (frame >= document.frames.size()) {
+        throw std::out_of_range("frame " + std::to_string(frame + 1) + " does not exist: the file has " +
+                                std::to_string(document.frames.size()) + " frames");
+    }
+    return document.frames[frame];
+}
+
+CoreFailure::Kind Refused() {
+    return CoreFailure::Kind::File;
+}
+
+} // namespace
+
+std::string FileCore::InfoJson(bool withCodes) const {
+    std::ostringstream out;
+    WriteInfoJson(m_session.Analysis().Loaded(), m_path, withCodes, out);
+    return out.str();
+}
+
+size_t FileCore::FrameCount() const {
+    return m_session.Analysis().Document().frames.size();
+}
+
+size_t FileCore::ChannelCount(size_t frame) const {
+    return FrameAt(m_session.Analysis().Document(), frame).channels.size();
+}
+
+const WDChannel& FileCore::Channel(size_t frame, size_t channel) const {
+    const WDFrame& f = FrameAt(m_session.Analysis().Document(), frame);
+    if (channel >= f.channels.size()) {
+        throw std::out_of_range("channel " + std::to_string(channel + 1) + " does not exist: the frame has " +
+                                std::to_string(f.channels.size()) + " channels");
+    }
+    return f.channels[channel];
+}
+
+ChannelSettings FileCore::Settings(size_t frame, size_t channel) const {
+    const WDChannel& ch = Channel(frame, channel);
+    const WDChannelSetting& s = ch.Setting();
+    ChannelSettings settings;
+    settings.name = s.name;
+    settings.index = s.index;
+    settings.count = ch.Samples() == nullptr ? 0 : ch.SampleCount();
+    if (HasSampleScale(s, ChannelScale::Time)) {
+        settings.samplePeriod = s.samplePeriod * 1e-12;
+    }
+    if (HasSampleScale(s, ChannelScale::Voltage)) {
+        settings.voltsPerCode = s.voltsPerCode * 1e-6;
+    }
+    settings.voltsPerDiv = static_cast<double>(s.voltsPerDiv) * 1e-6;
+    settings.timePerDiv = static_cast<double>(s.timePerDiv) * 1e-12;
+    settings.probe = ch.ProbeFactor();
+    settings.zeroCode = static_cast<int16_t>(s.zeroCode);
+    settings.inverted = s.inverted;
+    return settings;
+}
+
+std::vector<double> FileCore::Volts(size_t frame, size_t channel) const {
+    const SampleColumn column(Channel(frame, channel), m_replay);
+    const uint32_t rows = column.Rows();
+    std::vector<double> values(rows);
+    if (rows < kValueTableRows) {
+        for (uint32_t row = 0; row < rows; ++row) {
+            values[row] = column.ValueOf(column.CodeAt(row));
+        }
+        return values;
+    }
+    // A value depends on the code alone: one table of the 65536 codes' values serves every row.
+    std::vector<double> table(size_t(1) << 16);
+    for (int32_t code = -32768; code <= 32767; ++code) {
+        table[size_t(code + 32768)] = column.ValueOf(static_cast<int16_t>(code));
+    }
+    const double* lookup = table.data() + 32768;
+    if (!m_replay) {
+        const int16_t* codes = Channel(frame, channel).Samples();
+        for (uint32_t row = 0; row < rows; ++row) {
+            values[row] = lookup[codes[row]];
+        }
+    } else {
+        for (uint32_t row = 0; row < rows; ++row) {
+            values[row] = lookup[column.CodeAt(row)];
+        }
+    }
+    return values;
+}
+
+std::vector<double> FileCore::Times(size_t frame, size_t channel) const {
+    const SampleColumn column(Channel(frame, channel), m_replay);
+    std::vector<double> times(column.Rows());
+    for (uint32_t row = 0; row < column.Rows(); ++row) {
+        times[row] = column.TimeAt(row) * 1e-6; // the export's microseconds
+    }
+    return times;
+}
+
+namespace {
+
+// The options `measure` would have parsed for the same request; false with the tool's message.
+bool MakeMeasureOptions(int32_t frame, int32_t channel, bool replay, const std::optional<std::string>& gate,
+                        uint32_t jobs, MeasureOptions& options, std::string& error) {
+    options.common.frame = frame;
+    options.common.channel = channel;
+    options.common.replay = replay;
+    options.jobs = jobs;
+    if (gate) {
+        TimeGate parsed;
+        if (!ParseTimeGate(*gate, parsed, error)) {
+            error = "between: " + error;
+            return false;
+        }
+        // The replay layout holds two envelope halves, not samples in time.
+        if (replay) {
+            error = ReplayRefusal("between");
+            return false;
+        }
+        options.gate = parsed;
+    }
+    return true;
+}
+
+// Shows the frame and the channel as `measure` does after its load; the selection of an earlier call is
+// undone first, so every call starts from the view a load leaves.
+bool ShowForMeasure(WorkspaceSession& session, int32_t frame, int32_t channel, std::string& error) {
+    session.Analysis().SelectChannel(ChannelChoice::All());
+    return session.ShowFrame(frame, error) && session.CheckSamples(channel, error) &&
+           session.SelectChannel(channel, error);
+}
+
+} // namespace
+
+CoreResult<std::string> FileCore::MeasureJson(int32_t frame, int32_t channel,
+                                              const std::optional<std::string>& gate) {
+    MeasureOptions options;
+    std::string error;
+    if (!MakeMeasureOptions(frame, channel, m_replay, gate, 0, options, error)) {
+        return CoreResult<std::string>::Fail(CoreFailure::Kind::Argument, error);
+    }
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (!ShowForMeasure(m_session, frame, channel, error)) {
+        return CoreResult<std::string>::Fail(Refused(), error);
+    }
+    const MeasureResultMap* results = MeasureFrameOnScreen(m_session, options, error);
+    if (results == nullptr) {
+        return CoreResult<std::string>::Fail(Refused(), error);
+    }
+    CoreResult<std::string> result;
+    result.value = ::MeasureJson(m_path, frame, *results)
+                       .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return result;
+}
+
+CoreResult<std::string> FileCore::EveryFrameJson(int32_t frame, int32_t channel,
+                                                 const std::optional<std::string>& gate, uint32_t jobs,
+                                                 bool statistics) {
+    MeasureOptions options;
+    std::string error;
+    if (!MakeMeasureOptions(frame, channel, m_replay, gate, jobs, options, error)) {
+        return CoreResult<std::string>::Fail(CoreFailure::Kind::Argument, error);
+    }
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    FrameResults results;
+    if (!ShowForMeasure(m_session, frame, channel, error) ||
+        !MeasureEveryFrame(m_session, options, results, error)) {
+        return CoreResult<std::string>::Fail(Refused(), error);
+    }
+    const FileFrameMeasurements file{m_path, &results.table, results.channelNames,
+                                     static_cast<size_t>(frame - 1), options.gate};
+    std::ostringstream out;
+    if (statistics) {
+        PrintStatistics(file, results.statistics, MeasureFormat::Json, out);
+    } else {
+        PrintFrameRows(file, MeasureFormat::Json, out);
+    }
+    CoreResult<std::string> result;
+    result.value = out.str();
+    return result;
+}
+
+CoreLoad LoadFileCore(const std::string& path, bool replay) {
+    CoreLoad load;
+    auto core = std::make_unique<FileCore>(path, replay);
+    LoadFailure failure;
+    if (!core->Session().Load(path, replay, load.reason, &failure)) {
+        load.code = failure.unknownExtension ? -1 : static_cast<int32_t>(failure.result);
+        return load;
+    }
+    load.core = std::move(core);
+    return load;
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "WorkspaceSession.h"
+
+#include "model/WDChannel.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Why a call of the module failed: a bad argument, a system failure (a file that cannot be written), or the
+// file's own refusal (a frame without samples to measure). `reason` is the tool's text.
+struct CoreFailure {
+    enum class Kind { Argument, System, File };
+    Kind kind = Kind::File;
+    std::string reason;
+};
+
+template <typename T> struct CoreResult {
+    T value{};
+    CoreFailure failure;
+
+    explicit operator bool() const { return !failed; }
+    bool failed = false;
+
+    static CoreResult Fail(CoreFailure::Kind kind, std::string reason) {
+        CoreResult result;
+        result.failed = true;
+        result.failure = CoreFailure{kind, std::move(reason)};
+        return result;
+    }
+};
+
+// A channel's settings in the units a script uses: seconds, volts, the probe's factor.
+struct ChannelSettings {
+    std::string name;
+    int32_t index = 0;
+    uint32_t count = 0;
+    std::optional<double> samplePeriod; // seconds; none when the file gives none
+    std::optional<double> voltsPerCode; // volts; none when the file gives none
+    double voltsPerDiv = 0.0;           // volts, probe included
+    double timePerDiv = 0.0;            // seconds
+    int32_t probe = 1;
+    int32_t zeroCode = 0; // a signed 16-bit value, as the traces read it
+    bool inverted = false;
+};
+
+// One loaded waveform file as the module holds it: a workspace session as the tool's commands drive it.
+// Its document lives as long as the core, and every array of codes handed out holds the core, so the codes
+// (in replay storage the mapping of the file itself) stay valid as long as an array uses them. Calls that
+// change what the session shows (the frame, the channel) hold a lock, so threads may share one core.
+class FileCore {
+public:
+    FileCore(std::string path, bool replay) : m_path(std::move(path)), m_replay(replay) {}
+    FileCore(const FileCore&) = delete;
+    FileCore& operator=(const FileCore&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    bool Replay() const { return m_replay; }
+    WorkspaceSession& Session() { return m_session; }
+
+    // The document of `info --json` (with every channel's codes when asked).
+    std::string InfoJson(bool withCodes) const;
+    size_t FrameCount() const;
+    // Positions count from 0; an index beyond the file is refused with std::out_of_range.
+    size_t ChannelCount(size_t frame) const;
+    const WDChannel& Channel(size_t frame, size_t channel) const;
+    ChannelSettings Settings(size_t frame, size_t channel) const;
+    // The values and times the CSV export writes for the channel's rows (volts; seconds).
+    std::vector<double> Volts(size_t frame, size_t channel) const;
+    std::vector<double> Times(size_t frame, size_t channel) const;
+
+    // `measure --json` for frame `frame` (from 1) and the channel at `channel` (from 1; 0 every channel),
+    // with `--between` when a gate text is given.
+    CoreResult<std::string> MeasureJson(int32_t frame, int32_t channel,
+                                        const std::optional<std::string>& gate);
+    // The JSON lines of `measure --all-frames --json` (or with `statistics` those of `--stats --json`).
+    CoreResult<std::string> EveryFrameJson(int32_t frame, int32_t channel,
+                                           const std::optional<std::string>& gate, uint32_t jobs,
+                                           bool statistics);
+
+private:
+    std::string m_path;
+    bool m_replay = false;
+    WorkspaceSession m_session;
+    std::mutex m_mutex;
+};
+
+// What LoadFileCore gives: the core, or the load result's code (-1 for a name no reader takes) and the
+// tool's reason.
+struct CoreLoad {
+    std::unique_ptr<FileCore> core;
+    int32_t code = 0;
+    std::string reason;
+};
+
+CoreLoad LoadFileCore(const std::string& path, bool replay);
