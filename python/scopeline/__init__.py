@@ -27,10 +27,15 @@ import numpy as np
 
 from . import _core
 
-__all__ = ["open", "File", "Frame", "Channel", "LoadError"]
+__all__ = ["open", "File", "Frame", "Channel", "FilteredChannel", "LoadError"]
 
 PathLike = Union[str, "os.PathLike[str]"]
 Between = Union[None, str, Tuple[float, float]]
+Frequency = Union[float, int, str]
+
+# The filter kinds and the text `--filter` gives each.
+_FILTER_KINDS = {"low": "low", "lowpass": "low", "low-pass": "low", "high": "high", "highpass": "high",
+                 "high-pass": "high", "band": "band", "bandpass": "band", "band-pass": "band"}
 
 
 class LoadError(Exception):
@@ -53,6 +58,67 @@ def _position(value: Any, what: str) -> int:
     if isinstance(value, bool) or not isinstance(value, (int, np.integer)):
         raise TypeError(f"{what} must be an int, not {type(value).__name__}")
     return int(value)
+
+
+def _frequency_text(value: Frequency, what: str) -> str:
+    """A cut-off as ``--filter`` takes it: a number of hertz, or a text such as "2.5k" or "10MHz"."""
+    if isinstance(value, str):
+        return value
+    if isinstance(value, bool) or not isinstance(value, (int, float, np.integer, np.floating)):
+        raise TypeError(f"{what} must be a frequency in hertz or a text such as '2.5k', not "
+                        f"{type(value).__name__}")
+    return repr(float(value))
+
+
+def _filter_text(kind: str, low: Optional[Frequency], high: Optional[Frequency]) -> str:
+    """The ``--filter`` text of a filter: "low:F", "high:F" or "band:F1:F2"."""
+    if not isinstance(kind, str):
+        raise TypeError(f"kind must be 'low', 'high' or 'band', not {type(kind).__name__}")
+    name = _FILTER_KINDS.get(kind.lower())
+    if name is None:
+        raise ValueError(f"{kind!r} is not a filter kind: 'low' (low-pass), 'high' (high-pass) or 'band'")
+    if name == "low":
+        if high is None or low is not None:
+            raise ValueError("a low-pass filter takes its cut-off as high= (the upper edge of the pass band)")
+        return "low:" + _frequency_text(high, "high")
+    if name == "high":
+        if low is None or high is not None:
+            raise ValueError("a high-pass filter takes its cut-off as low= (the lower edge of the pass band)")
+        return "high:" + _frequency_text(low, "low")
+    if low is None or high is None:
+        raise ValueError("a band-pass filter takes both edges of its pass band, low= and high=")
+    return "band:" + _frequency_text(low, "low") + ":" + _frequency_text(high, "high")
+
+
+class FilteredChannel:
+    """A channel the filter computed: its own codes, their volts and times, and the settings of
+    :class:`Channel` (``name`` is the filtered copy's, such as "Filter_CH_1")."""
+
+    def __init__(self, computed: Dict[str, Any]) -> None:
+        self.name: str = computed["name"]
+        self.index: int = computed["index"]
+        self.count: int = computed["count"]
+        self.sample_period: Optional[float] = computed["sample_period"]
+        self.volts_per_code: Optional[float] = computed["volts_per_code"]
+        self.volts_per_div: float = computed["volts_per_div"]
+        self.time_per_div: float = computed["time_per_div"]
+        self.probe: int = computed["probe"]
+        self.zero_code: int = computed["zero_code"]
+        self.inverted: bool = computed["inverted"]
+        self.codes: np.ndarray = computed["codes"]
+        self._volts: np.ndarray = computed["volts"]
+        self._times: np.ndarray = computed["times"]
+
+    def volts(self) -> np.ndarray:
+        """The filtered values in volts, as the CSV export writes them."""
+        return self._volts
+
+    def times(self) -> np.ndarray:
+        """The time of each value in seconds from the first sample."""
+        return self._times
+
+    def __repr__(self) -> str:
+        return f"<scopeline.FilteredChannel {self.name}: {self.count} codes>"
 
 
 class Channel:
@@ -111,6 +177,18 @@ class Channel:
         """The time of each value of :meth:`volts` in seconds from the first sample, as the export writes it."""
         return self._file._core_checked().times(self._frame._position, self._position)
 
+    def spectrum(self, window: str = "hanning", full: bool = False) -> Tuple[np.ndarray, np.ndarray]:
+        """The channel's spectrum as ``scopeline-cli spectrum`` computes it: ``(hertz, volts_rms)`` arrays.
+
+        Without ``full`` it is the spectrum view's (1024 points of the frame); with ``full`` the spectrum of
+        the whole record (count / 2 + 1 points). ``window`` is "hanning", "hamming", "blackman" or
+        "rectangle".
+        """
+        if not isinstance(window, str):
+            raise TypeError(f"window must be a str, not {type(window).__name__}")
+        core = self._file._core_checked()
+        return core.spectrum(self._frame.number, self.position, window, bool(full))
+
     def __repr__(self) -> str:
         return f"<scopeline.Channel {self.name} of frame {self._frame.number}: {self.count} codes>"
 
@@ -147,6 +225,17 @@ class Frame:
         core = self._file._core_checked()
         text = core.measure_json(self.number, self._file._channel_position(self, channel), between)
         return json.loads(text)["channels"]
+
+    def filter(self, kind: str, low: Optional[Frequency] = None,
+               high: Optional[Frequency] = None) -> List[FilteredChannel]:
+        """The frame's channels filtered as the filter dialog (and ``render --filter``) filters them.
+
+        ``kind`` is "low" (low-pass: give ``high``, the cut-off), "high" (high-pass: give ``low``) or "band"
+        (give both edges). Frequencies are hertz, or texts as the tool takes them ("2.5k", "10MHz"). A cut-off
+        the file's sampling does not allow raises ``ValueError`` with the reason.
+        """
+        text = _filter_text(kind, low, high)
+        return [FilteredChannel(c) for c in self._file._core_checked().filter(self.number, text)]
 
     def __repr__(self) -> str:
         return f"<scopeline.Frame {self.number} of {self._file.path!r}>"
@@ -269,6 +358,67 @@ class File:
         "max", "mean", "std", "count", "invalid", "min_frame", "max_frame"}``; ``frame`` is the current frame.
         """
         return self._every_frame(channel, frame, between, jobs, True)
+
+    def render(self, view: Optional[str] = None, frame: Union[int, Frame] = 1,
+               channel: Union[None, int, Channel] = None, size: Tuple[int, int] = (860, 500),
+               window: Optional[str] = None, filter: Optional[str] = None,  # noqa: A002 - the tool's name
+               zoom: Union[None, str, Tuple[str, int, int, int, int]] = None,
+               cursors: Union[None, str, Tuple[int, int]] = None,
+               trend: Union[None, int, str] = None) -> np.ndarray:
+        """The picture ``scopeline-cli render`` draws, as a ``(height, width, 3)`` uint8 RGB array.
+
+        ``view`` is "original", "spectrum", "filter-contrast" or "filter-single" (None: the original view,
+        or what ``window`` or ``filter`` imply, as the tool chooses). ``size`` is the window's (width,
+        height); ``window`` the spectrum window; ``filter`` a filter as ``--filter`` takes it ("low:1k",
+        "band:100:5k"); ``zoom`` ``(axis, x0, y0, x1, y1)`` in window pixels with axis "x", "y" or "xy";
+        ``cursors`` two pixel columns; ``trend`` a parameter (0..26 or its name) drawn against frame number.
+        """
+        number = self._frame_number(frame)
+        position = self._channel_position(self._frames[number - 1], channel)
+        if not (isinstance(size, (tuple, list)) and len(size) == 2):
+            raise TypeError("size must be (width, height)")
+        width, height = (_position(side, "size") for side in size)
+        if zoom is not None and not isinstance(zoom, str):
+            axis, *corners = zoom
+            zoom = f"{axis}:" + ",".join(str(_position(c, "zoom")) for c in corners)
+        if cursors is not None and not isinstance(cursors, str):
+            cursors = ",".join(str(_position(c, "cursors")) for c in cursors)
+        texts = []
+        for name, value in (("view", view), ("window", window), ("filter", filter), ("zoom", zoom),
+                            ("cursors", cursors)):
+            if value is not None and not isinstance(value, str):
+                raise TypeError(f"{name} must be a str, not {type(value).__name__}")
+            texts.append(value or "")
+        trend_text = "" if trend is None else str(_position(trend, "trend") if not isinstance(trend, str) else trend)
+        view_text, window_text, filter_text, zoom_text, cursors_text = texts
+        return self._core_checked().render(view_text, number, position, f"{width}x{height}", window_text,
+                                           filter_text, zoom_text, cursors_text, trend_text)
+
+    def export_csv(self, target: PathLike, frame: Union[int, Frame] = 1,
+                   channels: Union[None, str, Sequence[int]] = None, time: bool = False,
+                   time_zero_middle: bool = False, all_frames: bool = False) -> List[str]:
+        """Writes the frame (or every frame) as CSV through the export's own writer, as
+        ``scopeline-cli export`` does, and returns the paths written.
+
+        ``target`` is a file, or a folder for a name made from the time. ``channels`` are positions from 1
+        (None: all); ``time`` adds a time column before each value column (microseconds), counted from the
+        middle sample with ``time_zero_middle``; ``all_frames`` writes every frame into one file with a
+        "frame" column first. Raises ``OSError`` when the file cannot be written.
+        """
+        text = os.fspath(target)
+        if isinstance(text, bytes):
+            text = os.fsdecode(text)
+        if text == "-":
+            raise ValueError("target must be a file or a folder; '-' (standard output) is the tool's")
+        if channels is None:
+            channel_text = "all"
+        elif isinstance(channels, str):
+            channel_text = channels
+        else:
+            channel_text = ",".join(str(_position(c, "channels")) for c in channels)
+        written = self._core_checked().export_csv(text, self._frame_number(frame), channel_text, bool(time),
+                                                  bool(time_zero_middle), bool(all_frames))
+        return [line for line in written.splitlines() if line]
 
     def close(self) -> None:
         """Lets the file go. Arrays of codes taken earlier stay valid; the frames can no longer be used."""

@@ -51,12 +51,40 @@ py::array CodesArray(const CorePointer& core, const int16_t* codes, size_t count
     return std::move(array);
 }
 
-// A float64 array taking over a vector without copying it.
-py::array DoubleArray(std::vector<double>&& values) {
-    auto* owned = new std::vector<double>(std::move(values));
-    py::capsule base(owned, [](void* pointer) { delete static_cast<std::vector<double>*>(pointer); });
-    return py::array_t<double>({static_cast<py::ssize_t>(owned->size())},
-                               {static_cast<py::ssize_t>(sizeof(double))}, owned->data(), base);
+// An array taking over a vector of any element type without copying it.
+template <typename T> py::array OwnedArray(std::vector<T>&& values) {
+    auto* owned = new std::vector<T>(std::move(values));
+    py::capsule base(owned, [](void* pointer) { delete static_cast<std::vector<T>*>(pointer); });
+    return py::array_t<T>({static_cast<py::ssize_t>(owned->size())}, {static_cast<py::ssize_t>(sizeof(T))},
+                          owned->data(), base);
+}
+
+// The picture as rows of RGB bytes, (height, width, 3).
+py::array RgbArray(const gdi::Bitmap& picture) {
+    const py::ssize_t height = picture.Height();
+    const py::ssize_t width = picture.Width();
+    py::array_t<uint8_t> array({height, width, py::ssize_t(3)});
+    uint8_t* out = array.mutable_data();
+    {
+        py::gil_scoped_release release;
+        for (py::ssize_t y = 0; y < height; ++y) {
+            const uint32_t* row = picture.Row(static_cast<int32_t>(y));
+            for (py::ssize_t x = 0; x < width; ++x) {
+                const uint32_t word = row[x]; // 0xFFRRGGBB
+                *out++ = static_cast<uint8_t>(word >> 16);
+                *out++ = static_cast<uint8_t>(word >> 8);
+                *out++ = static_cast<uint8_t>(word);
+            }
+        }
+    }
+    return std::move(array);
+}
+
+template <typename T> T Unwrap(CoreResult<T>&& result) {
+    if (!result) {
+        Raise(result.failure);
+    }
+    return std::move(result.value);
 }
 
 py::object OptionalFloat(const std::optional<double>& value) {
@@ -98,8 +126,8 @@ std::optional<std::string> GateText(const py::object& between) {
 PYBIND11_MODULE(_core, m) {
     m.doc() = "The compiled core of scopeline: the tool's loaders, measurements and writers.";
 
-    py::class_<FileCore, CorePointer>(m, "FileCore")
-        .def_property_readonly("path", &FileCore::Path)
+    py::class_<FileCore, CorePointer> fileCore(m, "FileCore");
+    fileCore.def_property_readonly("path", &FileCore::Path)
         .def_property_readonly("replay", &FileCore::Replay)
         .def(
             "info_json",
@@ -132,7 +160,7 @@ PYBIND11_MODULE(_core, m) {
                      py::gil_scoped_release release;
                      values = core.Volts(frame, channel);
                  }
-                 return DoubleArray(std::move(values));
+                 return OwnedArray(std::move(values));
              })
         .def("times",
              [](FileCore& core, size_t frame, size_t channel) {
@@ -141,7 +169,7 @@ PYBIND11_MODULE(_core, m) {
                      py::gil_scoped_release release;
                      values = core.Times(frame, channel);
                  }
-                 return DoubleArray(std::move(values));
+                 return OwnedArray(std::move(values));
              })
         .def(
             "measure_json",
@@ -174,6 +202,82 @@ PYBIND11_MODULE(_core, m) {
                 return result.value;
             },
             py::arg("frame"), py::arg("channel"), py::arg("between"), py::arg("jobs"), py::arg("statistics"));
+
+    fileCore.def(
+        "spectrum",
+        [](const FileCore& file, int32_t frame, int32_t position, const std::string& window, bool full) {
+            CoreResult<SpectrumArrays> result;
+            {
+                py::gil_scoped_release release;
+                result = file.Spectrum(frame, position, window, full);
+            }
+            SpectrumArrays arrays = Unwrap(std::move(result));
+            return py::make_tuple(OwnedArray(std::move(arrays.hertz)), OwnedArray(std::move(arrays.volts)));
+        },
+        py::arg("frame"), py::arg("position"), py::arg("window"), py::arg("full"));
+    fileCore.def(
+        "filter",
+        [](const FileCore& file, int32_t frame, const std::string& text) {
+            CoreResult<std::vector<FilteredChannel>> result;
+            {
+                py::gil_scoped_release release;
+                result = file.Filter(frame, text);
+            }
+            py::list channels;
+            for (FilteredChannel& channel : Unwrap(std::move(result))) {
+                py::dict d = SettingsDict(channel.settings);
+                d["codes"] = OwnedArray(std::move(channel.codes));
+                d["volts"] = OwnedArray(std::move(channel.volts));
+                d["times"] = OwnedArray(std::move(channel.times));
+                channels.append(d);
+            }
+            return channels;
+        },
+        py::arg("frame"), py::arg("text"));
+    fileCore.def(
+        "render",
+        [](const FileCore& file, const std::string& view, int32_t frame, int32_t channel,
+           const std::string& size, const std::string& window, const std::string& filter,
+           const std::string& zoom, const std::string& cursors, const std::string& trend) {
+            RenderOptions options;
+            options.view = view;
+            options.common.frame = frame;
+            options.common.channel = channel;
+            options.size = size;
+            options.window = window;
+            options.filter = filter;
+            options.zoom = zoom;
+            options.cursors = cursors;
+            options.trend = trend;
+            CoreResult<gdi::Bitmap> result;
+            {
+                py::gil_scoped_release release;
+                result = file.Render(options);
+            }
+            return RgbArray(Unwrap(std::move(result)));
+        },
+        py::arg("view"), py::arg("frame"), py::arg("channel"), py::arg("size"), py::arg("window"),
+        py::arg("filter"), py::arg("zoom"), py::arg("cursors"), py::arg("trend"));
+    fileCore.def(
+        "export_csv",
+        [](const FileCore& file, const std::string& target, int32_t frame, const std::string& channels,
+           bool time, bool timeZeroMiddle, bool allFrames) {
+            ExportOptions options;
+            options.output = target;
+            options.common.frame = frame;
+            options.channels = channels;
+            options.time = time;
+            options.timeZeroMiddle = timeZeroMiddle;
+            options.allFrames = allFrames;
+            CoreResult<std::string> result;
+            {
+                py::gil_scoped_release release;
+                result = file.ExportCsv(options);
+            }
+            return Unwrap(std::move(result));
+        },
+        py::arg("target"), py::arg("frame"), py::arg("channels"), py::arg("time"),
+        py::arg("time_zero_middle"), py::arg("all_frames"));
 
     m.def(
         "load",

@@ -2,6 +2,7 @@
 
 #include "ArgumentParsing.h"
 #include "CommonOptions.h"
+#include "FftCommand.h"
 #include "InfoCommand.h"
 #include "MeasureCommand.h"
 #include "MeasureTables.h"
@@ -33,6 +34,11 @@ CoreFailure::Kind Refused() {
     return CoreFailure::Kind::File;
 }
 
+// The first line the tool wrote on its error stream: the failure.
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
 } // namespace
 
 std::string FileCore::InfoJson(bool withCodes) const {
@@ -59,7 +65,10 @@ const WDChannel& FileCore::Channel(size_t frame, size_t channel) const {
 }
 
 ChannelSettings FileCore::Settings(size_t frame, size_t channel) const {
-    const WDChannel& ch = Channel(frame, channel);
+    return SettingsOf(Channel(frame, channel));
+}
+
+ChannelSettings SettingsOf(const WDChannel& ch) {
     const WDChannelSetting& s = ch.Setting();
     ChannelSettings settings;
     settings.name = s.name;
@@ -80,7 +89,15 @@ ChannelSettings FileCore::Settings(size_t frame, size_t channel) const {
 }
 
 std::vector<double> FileCore::Volts(size_t frame, size_t channel) const {
-    const SampleColumn column(Channel(frame, channel), m_replay);
+    return ColumnVolts(Channel(frame, channel), m_replay);
+}
+
+std::vector<double> FileCore::Times(size_t frame, size_t channel) const {
+    return ColumnTimes(Channel(frame, channel), m_replay);
+}
+
+std::vector<double> ColumnVolts(const WDChannel& channel, bool replay) {
+    const SampleColumn column(channel, replay);
     const uint32_t rows = column.Rows();
     std::vector<double> values(rows);
     if (rows < kValueTableRows) {
@@ -95,8 +112,8 @@ std::vector<double> FileCore::Volts(size_t frame, size_t channel) const {
         table[size_t(code + 32768)] = column.ValueOf(static_cast<int16_t>(code));
     }
     const double* lookup = table.data() + 32768;
-    if (!m_replay) {
-        const int16_t* codes = Channel(frame, channel).Samples();
+    if (!replay) {
+        const int16_t* codes = channel.Samples();
         for (uint32_t row = 0; row < rows; ++row) {
             values[row] = lookup[codes[row]];
         }
@@ -108,8 +125,8 @@ std::vector<double> FileCore::Volts(size_t frame, size_t channel) const {
     return values;
 }
 
-std::vector<double> FileCore::Times(size_t frame, size_t channel) const {
-    const SampleColumn column(Channel(frame, channel), m_replay);
+std::vector<double> ColumnTimes(const WDChannel& channel, bool replay) {
+    const SampleColumn column(channel, replay);
     std::vector<double> times(column.Rows());
     for (uint32_t row = 0; row < column.Rows(); ++row) {
         times[row] = column.TimeAt(row) * 1e-6; // the export's microseconds
@@ -196,6 +213,98 @@ CoreResult<std::string> FileCore::EveryFrameJson(int32_t frame, int32_t channel,
         PrintFrameRows(file, MeasureFormat::Json, out);
     }
     CoreResult<std::string> result;
+    result.value = out.str();
+    return result;
+}
+
+CoreResult<SpectrumArrays> FileCore::Spectrum(int32_t frame, int32_t position, const std::string& window,
+                                              bool full) const {
+    using Result = CoreResult<SpectrumArrays>;
+    SpectrumOptions options;
+    options.paths = {m_path};
+    options.common.frame = frame;
+    options.common.channel = position;
+    options.common.replay = m_replay;
+    options.window = window;
+    options.full = full;
+    int32_t code = 0;
+    std::string error;
+    if (!ParseWindow(window, code, error)) {
+        return Result::Fail(CoreFailure::Kind::Argument, "window: " + error);
+    }
+    FileSpectra spectra;
+    if (!ComputeFileSpectra(m_path, options, code, spectra, error)) {
+        return Result::Fail(Refused(), error);
+    }
+    Result result;
+    const SpectrumColumnView& column = spectra.columns.front();
+    result.value.hertz.resize(column.size);
+    result.value.volts.resize(column.size);
+    for (size_t k = 0; k < column.size; ++k) {
+        result.value.hertz[k] = static_cast<double>(k) * column.hertzPerPoint; // as the table prints it
+        result.value.volts[k] = column.At(k);
+    }
+    return result;
+}
+
+CoreResult<std::vector<FilteredChannel>> FileCore::Filter(int32_t frame, const std::string& text) const {
+    using Result = CoreResult<std::vector<FilteredChannel>>;
+    FilterArgument filter;
+    std::string error;
+    if (!ParseFilter(text, filter, error)) {
+        return Result::Fail(CoreFailure::Kind::Argument, error);
+    }
+    // The application offers no analysis for replay files.
+    if (m_replay) {
+        return Result::Fail(CoreFailure::Kind::Argument, ReplayRefusal("filter"));
+    }
+    WorkspaceSession session;
+    if (!(session.Load(m_path, m_replay, error) && session.ShowFrame(frame, error) &&
+          session.CheckSamples(0, error) && ApplyFilter(session, filter, error))) {
+        return Result::Fail(Refused(), error);
+    }
+    Result result;
+    for (const WDChannel& channel : session.Analysis().FilteredChannels()) {
+        FilteredChannel out;
+        out.settings = SettingsOf(channel);
+        if (channel.Samples() != nullptr) {
+            out.codes.assign(channel.Samples(), channel.Samples() + channel.SampleCount());
+        }
+        out.volts = ColumnVolts(channel, false);
+        out.times = ColumnTimes(channel, false);
+        result.value.push_back(std::move(out));
+    }
+    return result;
+}
+
+CoreResult<gdi::Bitmap> FileCore::Render(RenderOptions options) const {
+    using Result = CoreResult<gdi::Bitmap>;
+    options.path = m_path;
+    options.common.replay = m_replay;
+    std::ostringstream err;
+    Result result;
+    const int status = RenderPicture(options, result.value, err);
+    if (status != 0) {
+        return Result::Fail(status == 2 ? CoreFailure::Kind::Argument : Refused(), FirstLine(err.str()));
+    }
+    return result;
+}
+
+CoreResult<std::string> FileCore::ExportCsv(ExportOptions options) const {
+    using Result = CoreResult<std::string>;
+    options.paths = {m_path};
+    options.common.replay = m_replay;
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = RunExport(options, out, err);
+    if (status == 2) {
+        return Result::Fail(CoreFailure::Kind::Argument, FirstLine(err.str()));
+    }
+    if (status != 0) {
+        // What the export names on failure: the file it could not write, or why the frame has no CSV.
+        return Result::Fail(CoreFailure::Kind::System, FirstLine(err.str()));
+    }
+    Result result;
     result.value = out.str();
     return result;
 }

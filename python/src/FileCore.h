@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ExportCommand.h"
+#include "RenderCommand.h"
 #include "WorkspaceSession.h"
+
+#include "platform/Bitmap.h"
 
 #include "model/WDChannel.h"
 
@@ -49,6 +53,27 @@ struct ChannelSettings {
     bool inverted = false;
 };
 
+// The settings of a channel in those units.
+ChannelSettings SettingsOf(const WDChannel& channel);
+// The values (volts) and times (seconds from the first sample) the CSV export writes for the channel's rows;
+// `replay`: the codes are the replay layout's two envelope halves, merged as the export merges them.
+std::vector<double> ColumnVolts(const WDChannel& channel, bool replay);
+std::vector<double> ColumnTimes(const WDChannel& channel, bool replay);
+
+// A spectrum: amplitudes in volts RMS at frequencies in hertz.
+struct SpectrumArrays {
+    std::vector<double> hertz;
+    std::vector<double> volts;
+};
+
+// A channel the filter computed, with its own codes.
+struct FilteredChannel {
+    ChannelSettings settings;
+    std::vector<int16_t> codes;
+    std::vector<double> volts;
+    std::vector<double> times;
+};
+
 // One loaded waveform file as the module holds it: a workspace session as the tool's commands drive it.
 // Its document lives as long as the core, and every array of codes handed out holds the core, so the codes
 // (in replay storage the mapping of the file itself) stay valid as long as an array uses them. Calls that
@@ -82,6 +107,18 @@ public:
     CoreResult<std::string> EveryFrameJson(int32_t frame, int32_t channel,
                                            const std::optional<std::string>& gate, uint32_t jobs,
                                            bool statistics);
+
+    // The spectrum `spectrum --channel POSITION` prints for the frame (from 1), with the window's name and
+    // `--full`.
+    CoreResult<SpectrumArrays> Spectrum(int32_t frame, int32_t position, const std::string& window,
+                                        bool full) const;
+    // The channels `render --filter TEXT` computes for the frame (from 1).
+    CoreResult<std::vector<FilteredChannel>> Filter(int32_t frame, const std::string& text) const;
+    // The picture `render` draws for the options (their path and replay are the file's).
+    CoreResult<gdi::Bitmap> Render(RenderOptions options) const;
+    // `export` of the file to the target with the options (their paths and replay are the file's): the
+    // paths written, one a line.
+    CoreResult<std::string> ExportCsv(ExportOptions options) const;
 
 private:
     std::string m_path;

@@ -28,20 +28,8 @@ constexpr double kVoltsPerMicrovolt = 1e-6;
 constexpr double kSecondsPerPicosecond = 1e-12;
 constexpr size_t kTextColumnWidth = 16;
 
-// One column of a printed table: a spectrum channel of the view, or a whole-record spectrum.
-struct ColumnView {
-    std::string name;
-    double hertzPerPoint = 0.0;
-    size_t size = 0;
-    const double* doubles = nullptr; // the view's spectrum
-    const float* floats = nullptr;   // a whole-record spectrum
-    size_t recordLength = 0;         // samples transformed into a whole-record spectrum
-
-    double At(size_t k) const { return doubles != nullptr ? doubles[k] : floats[k]; }
-};
-
-std::vector<ColumnView> ViewsOf(const std::vector<SpectrumColumn>& columns) {
-    std::vector<ColumnView> views;
+std::vector<SpectrumColumnView> ViewsOf(const std::vector<SpectrumColumn>& columns) {
+    std::vector<SpectrumColumnView> views;
     for (const SpectrumColumn& column : columns) {
         views.push_back({column.name, column.hertzPerPoint, column.rmsVolts.size(), column.rmsVolts.data()});
     }
@@ -134,16 +122,16 @@ private:
     std::string m_text;
 };
 
-void PrintCsv(const std::vector<ColumnView>& columns, std::ostream& out) {
+void PrintCsv(const std::vector<SpectrumColumnView>& columns, std::ostream& out) {
     RowWriter rows(out);
     rows.Text("frequency_hz");
-    for (const ColumnView& column : columns) {
+    for (const SpectrumColumnView& column : columns) {
         rows.Text("," + column.name + "_v");
     }
     rows.EndRow();
     for (size_t k = 0; k < columns.front().size; ++k) {
         rows.Number(static_cast<double>(k) * columns.front().hertzPerPoint, 12);
-        for (const ColumnView& column : columns) {
+        for (const SpectrumColumnView& column : columns) {
             rows.Char(',');
             rows.Number(column.At(k), 6);
         }
@@ -153,21 +141,21 @@ void PrintCsv(const std::vector<ColumnView>& columns, std::ostream& out) {
 
 // `record` names what was transformed, after the frame: empty for the view's spectrum.
 void PrintText(const std::string& path, int32_t frame, const std::string& record, int32_t window,
-               const std::vector<ColumnView>& columns, std::ostream& out) {
-    const ColumnView& first = columns.front();
+               const std::vector<SpectrumColumnView>& columns, std::ostream& out) {
+    const SpectrumColumnView& first = columns.front();
     RowWriter rows(out);
     rows.Text(PrintablePath(path) +
               StringPrintf(", frame %d%s, %s window, %zu points %g Hz apart, amplitudes in volts RMS", frame,
                            record.c_str(), FftWindowName(window).c_str(), first.size, first.hertzPerPoint));
     rows.EndRow();
     rows.Cell("Frequency(Hz)", kTextColumnWidth);
-    for (const ColumnView& column : columns) {
+    for (const SpectrumColumnView& column : columns) {
         rows.Cell(column.name + "(V)", kTextColumnWidth);
     }
     rows.EndRow();
     for (size_t k = 0; k < first.size; ++k) {
         rows.Number(static_cast<double>(k) * first.hertzPerPoint, 8, kTextColumnWidth);
-        for (const ColumnView& column : columns) {
+        for (const SpectrumColumnView& column : columns) {
             rows.Number(column.At(k), 6, kTextColumnWidth);
         }
         rows.EndRow();
@@ -178,7 +166,7 @@ void PrintText(const std::string& path, int32_t frame, const std::string& record
 // channels must share their length and sample period, so that their points share one frequency column.
 bool WholeRecordColumns(WorkspaceSession& session, int32_t position, int32_t window,
                         std::vector<std::unique_ptr<qsd::WholeSpectrum>>& spectra,
-                        std::vector<ColumnView>& columns, std::string& error) {
+                        std::vector<SpectrumColumnView>& columns, std::string& error) {
     const FrameTraces* record = session.Analysis().TimeView().CurrentFrameRecord();
     if (record == nullptr) {
         error = "the frame has no channels";
@@ -259,12 +247,39 @@ CLI::App* AddSpectrumCommand(CLI::App& app, SpectrumOptions& options) {
     return command;
 }
 
+bool ComputeFileSpectra(const std::string& path, const SpectrumOptions& options, int32_t window,
+                        FileSpectra& result, std::string& error) {
+    const CommonOptions& common = options.common;
+    const int32_t position = common.channel;
+    WorkspaceSession session;
+    int32_t channelIndex = -1;
+    bool done = session.Load(path, common.replay, error) && session.ShowFrame(common.frame, error) &&
+                (position == 0 || session.ChannelIndexAt(position, channelIndex, error));
+    // A spectrum needs samples with both scales: amplitudes in volts over a frequency axis. The view's
+    // spectra are computed for every channel of the frame, and the workspace refuses them all for one
+    // channel without sample period, with its own message, said here as well.
+    if (done && !session.CheckSamples(options.full ? position : 0, error)) {
+        std::string reason = LoadString(StringId::DataErrorFftDisabled);
+        reason.append(" (").append(error).append(")");
+        error = std::move(reason);
+        done = false;
+    }
+    if (done && options.full) {
+        done = WholeRecordColumns(session, position, window, result.spectra, result.columns, error);
+    } else if (done) {
+        // The spectrum view is computed for every channel of the frame; a channel is then shown alone.
+        done = session.ComputeSpectrum(window, error) && session.SelectChannel(position, error) &&
+               CollectColumns(session, channelIndex, position == 0, result.viewColumns, error);
+        result.columns = ViewsOf(result.viewColumns);
+    }
+    return done;
+}
+
 int RunSpectrum(SpectrumOptions& options, std::ostream& out, std::ostream& err) {
     if (!CheckCommonOptions(options.common, "spectrum", err)) {
         return 2;
     }
     const CommonOptions& common = options.common;
-    const int32_t position = common.channel;
     int32_t window = 0;
     std::string error;
     if (!ParseWindow(options.window, window, error)) {
@@ -274,30 +289,9 @@ int RunSpectrum(SpectrumOptions& options, std::ostream& out, std::ostream& err) 
     int status = 0;
     bool first = true;
     for (const std::string& path : options.paths) {
-        WorkspaceSession session;
-        int32_t channelIndex = -1;
-        std::vector<SpectrumColumn> viewColumns;
-        std::vector<std::unique_ptr<qsd::WholeSpectrum>> spectra; // the whole-record columns' amplitudes
-        std::vector<ColumnView> columns;
-        bool done = session.Load(path, common.replay, error) && session.ShowFrame(common.frame, error) &&
-                    (position == 0 || session.ChannelIndexAt(position, channelIndex, error));
-        // A spectrum needs samples with both scales: amplitudes in volts over a frequency axis. The view's
-        // spectra are computed for every channel of the frame, and the workspace refuses them all for one
-        // channel without sample period, with its own message, said here as well.
-        if (done && !session.CheckSamples(options.full ? position : 0, error)) {
-            std::string reason = LoadString(StringId::DataErrorFftDisabled);
-            reason.append(" (").append(error).append(")");
-            error = std::move(reason);
-            done = false;
-        }
-        if (done && options.full) {
-            done = WholeRecordColumns(session, position, window, spectra, columns, error);
-        } else if (done) {
-            // The spectrum view is computed for every channel of the frame; a channel is then shown alone.
-            done = session.ComputeSpectrum(window, error) && session.SelectChannel(position, error) &&
-                   CollectColumns(session, channelIndex, position == 0, viewColumns, error);
-            columns = ViewsOf(viewColumns);
-        }
+        FileSpectra spectra;
+        const bool done = ComputeFileSpectra(path, options, window, spectra, error);
+        const std::vector<SpectrumColumnView>& columns = spectra.columns;
         if (!done) {
             err << PrintablePath(path) << ": " << error << "\n";
             status = 1;

@@ -2,8 +2,11 @@
 
 #include "CommonOptions.h"
 
+#include "dsplib/wholerecord/WholeRecordFft.h"
+
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,31 @@ struct SpectrumColumn {
 // The channel's codes as amplitudes: each code less the channel's zero code (a signed 16-bit value), times
 // its volts per code; the point spacing from its sample period (microhertz per point).
 SpectrumColumn SpectrumColumnOf(const WDChannel& channel);
+
+// One column of the spectra of a file: a spectrum channel of the view, or a whole-record spectrum. Point k
+// lies at k times hertzPerPoint.
+struct SpectrumColumnView {
+    std::string name;
+    double hertzPerPoint = 0.0;
+    size_t size = 0;
+    const double* doubles = nullptr; // the view's spectrum
+    const float* floats = nullptr;   // a whole-record spectrum
+    size_t recordLength = 0;         // samples transformed into a whole-record spectrum
+
+    double At(size_t k) const { return doubles != nullptr ? doubles[k] : floats[k]; }
+};
+
+// The spectra of one file as `spectrum` prints them: the columns point into the storage beside them.
+struct FileSpectra {
+    std::vector<SpectrumColumn> viewColumns;
+    std::vector<std::unique_ptr<qsd::WholeSpectrum>> spectra; // the whole-record columns' amplitudes
+    std::vector<SpectrumColumnView> columns;
+};
+
+// Loads the file and computes its spectra for the options (frame, channel, replay, full) with the window
+// code; false with the reason (without the file's name).
+bool ComputeFileSpectra(const std::string& path, const SpectrumOptions& options, int32_t window,
+                        FileSpectra& result, std::string& error);
 
 // Computes the spectrum of every file as the spectrum view shows it and prints it to `out`: a readable
 // table, or CSV with the header "frequency_hz,<channel>_v,...". With `full`, the spectra are those of the

@@ -190,9 +190,8 @@ double Hertz(const FrequencyValue& frequency) {
     return ConvertUnitCode(frequency.value, frequency.code, 8);
 }
 
-// What the filter dialog hands the workspace for the cut-offs typed, checked as the dialog checks them
-// (CheckFilterFactors): factors within [minFactor, maxFactor) and, for a band-pass, factors at least 10
-// apart. The cut-off a type does not use keeps the dialog's first value for that type, which is in range.
+} // namespace
+
 bool ApplyFilter(WorkspaceSession& session, const FilterArgument& filter, std::string& error) {
     WaveformAnalysis& analysis = session.Analysis();
     DspSampling sampling;
@@ -265,6 +264,8 @@ bool ApplyFilter(WorkspaceSession& session, const FilterArgument& filter, std::s
     }
     return true;
 }
+
+namespace {
 
 std::string RectText(const gdi::Rect& rect) {
     return StringPrintf("(%d,%d)-(%d,%d)", rect.left, rect.top, rect.right, rect.bottom);
@@ -441,26 +442,25 @@ CLI::App* AddRenderCommand(CLI::App& app, RenderOptions& options) {
     return command;
 }
 
-int RunRender(RenderOptions& options, std::ostream& out, std::ostream& err) {
-    RenderPlan plan;
+namespace {
+
+// Checks the options and makes the plan; false (the status 2) with the message on `err`.
+bool PlanRender(RenderOptions& options, RenderPlan& plan, std::ostream& err) {
     std::string error;
     if (!CheckCommonOptions(options.common, "render", err)) {
-        return 2;
+        return false;
     }
     if (!MakePlan(options, plan, error)) {
         err << "render: " << error << "\n";
-        return 2;
+        return false;
     }
-    const bool toStandardOutput = IsStandardOutput(options.output);
-    if (toStandardOutput && ::isatty(STDOUT_FILENO) == 1) {
-        err << "render: -o -: standard output is a terminal; send the picture to a file or a pipe\n";
-        return 2;
-    }
-    const std::string output = PrintablePath(options.output);
-    if (!toStandardOutput && FolderMissing(options.output, error)) {
-        err << output << ": cannot write the picture: " << error << "\n";
-        return 1;
-    }
+    return true;
+}
+
+// Loads the file and draws the planned view into `picture`: 0, or 1 with the failure on `err`.
+int DrawPlannedPicture(const RenderOptions& options, const RenderPlan& plan, gdi::Bitmap& picture,
+                       std::ostream& err) {
+    std::string error;
     WorkspaceSession session(plan.size);
     const auto fail = [&](const std::string& what) {
         err << PrintablePath(options.path) << ": " << what << "\n";
@@ -471,11 +471,7 @@ int RunRender(RenderOptions& options, std::ostream& out, std::ostream& err) {
         return fail(error);
     }
     if (plan.trend) {
-        gdi::Bitmap picture;
-        if (!DrawTrend(session, plan, options.common.frame, picture, error)) {
-            return fail(error);
-        }
-        return WritePicture(picture, options.output, out, err);
+        return DrawTrend(session, plan, options.common.frame, picture, error) ? 0 : fail(error);
     }
     // A screen image is drawn as the instrument drew it; anything computed from samples needs samples and
     // their scales: those of the channel shown, and of every channel of the frame for the spectra and the
@@ -515,5 +511,37 @@ int RunRender(RenderOptions& options, std::ostream& out, std::ostream& err) {
         return fail("--cursors " + PrintableText(options.cursors) + ": " + error);
     }
     session.Paint();
-    return WritePicture(session.Window().Screen(), options.output, out, err);
+    picture = session.Window().Screen();
+    return 0;
+}
+
+} // namespace
+
+int RenderPicture(RenderOptions& options, gdi::Bitmap& picture, std::ostream& err) {
+    RenderPlan plan;
+    if (!PlanRender(options, plan, err)) {
+        return 2;
+    }
+    return DrawPlannedPicture(options, plan, picture, err);
+}
+
+int RunRender(RenderOptions& options, std::ostream& out, std::ostream& err) {
+    RenderPlan plan;
+    std::string error;
+    if (!PlanRender(options, plan, err)) {
+        return 2;
+    }
+    const bool toStandardOutput = IsStandardOutput(options.output);
+    if (toStandardOutput && ::isatty(STDOUT_FILENO) == 1) {
+        err << "render: -o -: standard output is a terminal; send the picture to a file or a pipe\n";
+        return 2;
+    }
+    const std::string output = PrintablePath(options.output);
+    if (!toStandardOutput && FolderMissing(options.output, error)) {
+        err << output << ": cannot write the picture: " << error << "\n";
+        return 1;
+    }
+    gdi::Bitmap picture;
+    const int status = DrawPlannedPicture(options, plan, picture, err);
+    return status != 0 ? status : WritePicture(picture, options.output, out, err);
 }
