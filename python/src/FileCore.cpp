@@ -6,7 +6,9 @@
 #include "InfoCommand.h"
 #include "MeasureCommand.h"
 #include "MeasureTables.h"
+#include "PathText.h"
 
+#include "export/CsvExportRequest.h"
 #include "export/CsvRows.h"
 #include "formats/ChannelScales.h"
 #include "workspace/ChannelChoice.h"
@@ -301,8 +303,12 @@ CoreResult<std::string> FileCore::ExportCsv(ExportOptions options) const {
         return Result::Fail(CoreFailure::Kind::Argument, FirstLine(err.str()));
     }
     if (status != 0) {
-        // What the export names on failure: the file it could not write, or why the frame has no CSV.
-        return Result::Fail(CoreFailure::Kind::System, FirstLine(err.str()));
+        // The export names the file it could not write (a system failure) or why the frame gives no CSV
+        // (the request does not fit the file), after the waveform file's name.
+        const std::string line = FirstLine(err.str());
+        const std::string writing = ": " + ExportFailureText(ExportFailure::File);
+        const bool system = line.compare(PrintablePath(m_path).size(), writing.size(), writing) == 0;
+        return Result::Fail(system ? CoreFailure::Kind::System : Refused(), line);
     }
     Result result;
     result.value = out.str();

@@ -70,3 +70,63 @@ def samples(tmp_path_factory: pytest.TempPathFactory) -> Dict[str, Path]:
     """The wave generator's sample of every family, by extension."""
     folder = tmp_path_factory.mktemp("samples")
     return {family: wavegen_sample(folder / f"sample.{family}") for family in FAMILIES}
+
+
+def decode_png(data: bytes) -> "np.ndarray":
+    """The RGB pixels of an 8-bit, non-interlaced PNG (RGB or RGBA) as a (height, width, 3) uint8 array."""
+    import struct
+    import zlib
+
+    import numpy as np
+
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG file"
+    position = 8
+    header = b""
+    compressed = bytearray()
+    while position < len(data):
+        length, kind = struct.unpack(">I4s", data[position:position + 8])
+        body = data[position + 8:position + 8 + length]
+        position += 12 + length
+        if kind == b"IHDR":
+            header = body
+        elif kind == b"IDAT":
+            compressed += body
+        elif kind == b"IEND":
+            break
+    width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", header)
+    assert depth == 8 and colour in (2, 6) and interlace == 0, "a PNG layout these tests do not read"
+    channels = 3 if colour == 2 else 4
+    stride = width * channels
+    raw = zlib.decompress(bytes(compressed))
+    rows = bytearray()
+    previous = [0] * stride
+    for y in range(height):
+        line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
+        kind, row = line[0], list(line[1:])
+        if kind == 0:
+            out = row
+        elif kind == 1:
+            out = row
+            for x in range(channels, stride):
+                out[x] = (out[x] + out[x - channels]) & 0xFF
+        elif kind == 2:
+            out = [(r + u) & 0xFF for r, u in zip(row, previous)]
+        elif kind == 3:
+            out = row
+            for x in range(stride):
+                left = out[x - channels] if x >= channels else 0
+                out[x] = (out[x] + ((left + previous[x]) >> 1)) & 0xFF
+        else:
+            out = row
+            for x in range(stride):
+                left = out[x - channels] if x >= channels else 0
+                up = previous[x]
+                corner = previous[x - channels] if x >= channels else 0
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                predicted = left if pa <= pb and pa <= pc else up if pb <= pc else corner
+                out[x] = (out[x] + predicted) & 0xFF
+        rows += bytes(out)
+        previous = out
+    pixels = np.frombuffer(bytes(rows), dtype=np.uint8).reshape(height, width, channels)
+    return pixels[:, :, :3].copy()

@@ -1,0 +1,116 @@
+"""Bad input gives exceptions with the reasons the tool gives, never a crash or an empty result."""
+
+from __future__ import annotations
+
+from pathlib import Path
+from typing import Any, Callable, Dict
+
+import pytest
+
+import scopeline
+from conftest import run_cli
+
+
+def damaged(samples: Dict[str, Path], folder: Path, family: str, keep: int) -> Path:
+    """The family's sample cut after `keep` bytes."""
+    path = folder / f"cut.{family}"
+    path.write_bytes(samples[family].read_bytes()[:keep])
+    return path
+
+
+def test_missing_paths_and_folders_are_os_errors(tmp_path: Path) -> None:
+    with pytest.raises(FileNotFoundError):
+        scopeline.open(tmp_path / "none.sav")
+    with pytest.raises(IsADirectoryError):
+        scopeline.open(tmp_path)
+
+
+DAMAGED = [
+    # family, bytes kept, the load result
+    ("sav", 100, 6),
+    ("dat", 40, 6),
+    ("uwr", 50, 6),
+    ("sav", 0, 2),
+]
+
+
+@pytest.mark.parametrize("family,keep,code", DAMAGED)
+def test_damaged_files_are_load_errors_with_the_tools_reason(samples: Dict[str, Path], tmp_path: Path,
+                                                             family: str, keep: int, code: int) -> None:
+    path = damaged(samples, tmp_path, family, keep)
+    with pytest.raises(scopeline.LoadError) as raised:
+        scopeline.open(path)
+    done = run_cli("info", str(path))
+    assert done.returncode == 1
+    assert done.stderr.decode().splitlines()[0] == f"{path}: {raised.value.reason}"
+    assert raised.value.code == code
+    assert raised.value.path == str(path)
+
+
+def test_other_formats_and_names_are_load_errors(samples: Dict[str, Path], tmp_path: Path) -> None:
+    wrong = tmp_path / "dat-bytes.sav"
+    wrong.write_bytes(samples["dat"].read_bytes())
+    with pytest.raises(scopeline.LoadError) as raised:
+        scopeline.open(wrong)
+    assert raised.value.code == 2
+    assert "Incorrect file" in raised.value.reason
+    text = tmp_path / "notes.txt"
+    text.write_text("no waveform")
+    with pytest.raises(scopeline.LoadError) as raised:
+        scopeline.open(text)
+    assert raised.value.code == -1
+
+
+BAD_CALLS: Dict[str, tuple] = {
+    "path of no path type": (lambda f: scopeline.open(12), TypeError),
+    "replay as text": (lambda f: scopeline.open(f.path, replay="yes"), TypeError),
+    "frame index as text": (lambda f: f.frames["1"], TypeError),
+    "frame index beyond": (lambda f: f.frames[5], IndexError),
+    "channel beyond": (lambda f: f.frames[0].measure(channel=9), ValueError),
+    "channel 0": (lambda f: f.frames[0].measure(channel=0), ValueError),
+    "channel as text": (lambda f: f.frames[0].measure(channel="CH1"), TypeError),
+    "reversed gate": (lambda f: f.frames[0].measure(between=(2e-3, 1e-3)), ValueError),
+    "gate beyond the record": (lambda f: f.frames[0].measure(between=(0, 5.0)), ValueError),
+    "gate as one number": (lambda f: f.measure_frames(between=(1e-3,)), ValueError),
+    "negative jobs": (lambda f: f.measure_frames(jobs=-1), ValueError),
+    "statistics frame beyond": (lambda f: f.statistics(frame=3), ValueError),
+    "unknown window": (lambda f: f.frames[0].channels[0].spectrum(window="kaiser"), ValueError),
+    "unknown filter kind": (lambda f: f.frames[0].filter("notch", low=50), ValueError),
+    "low-pass without its cut-off": (lambda f: f.frames[0].filter("low", low=50), ValueError),
+    "cut-off beyond the sampling": (lambda f: f.frames[0].filter("low", high=1e12), ValueError),
+    "cut-off as a list": (lambda f: f.frames[0].filter("low", high=[1]), TypeError),
+    "unknown view": (lambda f: f.render(view="polar"), ValueError),
+    "picture too small": (lambda f: f.render(size=(10, 10)), ValueError),
+    "size of one side": (lambda f: f.render(size=(10,)), TypeError),
+    "export into a missing folder": (lambda f: f.export_csv("/nonexistent-folder/x.csv"), OSError),
+    "export to standard output": (lambda f: f.export_csv("-"), ValueError),
+    "export of channel 9": (lambda f: f.export_csv("/tmp/x.csv", channels=[9]), ValueError),
+}
+
+
+@pytest.mark.parametrize("name", list(BAD_CALLS))
+def test_bad_arguments_raise(samples: Dict[str, Path], name: str) -> None:
+    call: Callable[[Any], Any]
+    call, error = BAD_CALLS[name]
+    with scopeline.open(samples["sav"]) as f:
+        with pytest.raises(error) as raised:
+            call(f)
+    assert str(raised.value), "the exception says why"
+
+
+def test_replay_refuses_what_the_replay_mode_offers_not(samples: Dict[str, Path]) -> None:
+    with scopeline.open(samples["sav"], replay=True) as f:
+        with pytest.raises(ValueError, match="replay"):
+            f.frames[0].measure(between=(0, 1e-3))
+        with pytest.raises(ValueError, match="replay"):
+            f.frames[0].filter("low", high=1000)
+
+
+def test_screen_images_have_no_samples_to_measure(samples: Dict[str, Path]) -> None:
+    path = str(samples["wfr"])
+    done = run_cli("measure", path)
+    assert done.returncode == 1
+    with scopeline.open(path) as f:
+        with pytest.raises(ValueError) as raised:
+            f.frames[0].measure()
+    assert done.stderr.decode().splitlines()[0] == f"{path}: {raised.value}"
