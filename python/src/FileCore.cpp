@@ -4,6 +4,7 @@
 #include "CommonOptions.h"
 #include "FftCommand.h"
 #include "InfoCommand.h"
+#include "LoadErrors.h"
 #include "MeasureCommand.h"
 #include "MeasureTables.h"
 #include "PathText.h"
@@ -45,20 +46,20 @@ std::string FirstLine(const std::string& text) {
 
 std::string FileCore::InfoJson(bool withCodes) const {
     std::ostringstream out;
-    WriteInfoJson(m_session.Analysis().Loaded(), m_path, withCodes, out);
+    WriteInfoJson(m_loaded, m_path, withCodes, out);
     return out.str();
 }
 
 size_t FileCore::FrameCount() const {
-    return m_session.Analysis().Document().frames.size();
+    return m_loaded.document.frames.size();
 }
 
 size_t FileCore::ChannelCount(size_t frame) const {
-    return FrameAt(m_session.Analysis().Document(), frame).channels.size();
+    return FrameAt(m_loaded.document, frame).channels.size();
 }
 
 const WDChannel& FileCore::Channel(size_t frame, size_t channel) const {
-    const WDFrame& f = FrameAt(m_session.Analysis().Document(), frame);
+    const WDFrame& f = FrameAt(m_loaded.document, frame);
     if (channel >= f.channels.size()) {
         throw std::out_of_range("channel " + std::to_string(channel + 1) + " does not exist: the frame has " +
                                 std::to_string(f.channels.size()) + " channels");
@@ -179,10 +180,11 @@ CoreResult<std::string> FileCore::MeasureJson(int32_t frame, int32_t channel,
         return CoreResult<std::string>::Fail(CoreFailure::Kind::Argument, error);
     }
     const std::lock_guard<std::mutex> lock(m_mutex);
-    if (!ShowForMeasure(m_session, frame, channel, error)) {
+    WorkspaceSession* session = MeasuringSession(error);
+    if (session == nullptr || !ShowForMeasure(*session, frame, channel, error)) {
         return CoreResult<std::string>::Fail(Refused(), error);
     }
-    const MeasureResultMap* results = MeasureFrameOnScreen(m_session, options, error);
+    const MeasureResultMap* results = MeasureFrameOnScreen(*session, options, error);
     if (results == nullptr) {
         return CoreResult<std::string>::Fail(Refused(), error);
     }
@@ -202,8 +204,9 @@ CoreResult<std::string> FileCore::EveryFrameJson(int32_t frame, int32_t channel,
     }
     const std::lock_guard<std::mutex> lock(m_mutex);
     FrameResults results;
-    if (!ShowForMeasure(m_session, frame, channel, error) ||
-        !MeasureEveryFrame(m_session, options, results, error)) {
+    WorkspaceSession* session = MeasuringSession(error);
+    if (session == nullptr || !ShowForMeasure(*session, frame, channel, error) ||
+        !MeasureEveryFrame(*session, options, results, error)) {
         return CoreResult<std::string>::Fail(Refused(), error);
     }
     const FileFrameMeasurements file{m_path, &results.table, results.channelNames,
@@ -315,11 +318,26 @@ CoreResult<std::string> FileCore::ExportCsv(ExportOptions options) const {
     return result;
 }
 
+bool FileCore::Load(std::string& error, LoadFailure& failure) {
+    return LoadQuietly(m_loaded, m_path, m_replay, error, &failure);
+}
+
+WorkspaceSession* FileCore::MeasuringSession(std::string& error) {
+    if (m_session == nullptr) {
+        auto session = std::make_unique<WorkspaceSession>();
+        if (!session->Load(m_path, m_replay, error)) {
+            return nullptr;
+        }
+        m_session = std::move(session);
+    }
+    return m_session.get();
+}
+
 CoreLoad LoadFileCore(const std::string& path, bool replay) {
     CoreLoad load;
     auto core = std::make_unique<FileCore>(path, replay);
     LoadFailure failure;
-    if (!core->Session().Load(path, replay, load.reason, &failure)) {
+    if (!core->Load(load.reason, failure)) {
         load.code = failure.unknownExtension ? -1 : static_cast<int32_t>(failure.result);
         return load;
     }

@@ -4,6 +4,7 @@
 #include "RenderCommand.h"
 #include "WorkspaceSession.h"
 
+#include "loader/FileLoader.h"
 #include "platform/Bitmap.h"
 
 #include "model/WDChannel.h"
@@ -74,19 +75,22 @@ struct FilteredChannel {
     std::vector<double> times;
 };
 
-// One loaded waveform file as the module holds it: a workspace session as the tool's commands drive it.
-// Its document lives as long as the core, and every array of codes handed out holds the core, so the codes
-// (in replay storage the mapping of the file itself) stay valid as long as an array uses them. Calls that
-// change what the session shows (the frame, the channel) hold a lock, so threads may share one core.
+// One loaded waveform file as the module holds it: the file loaded as `info` loads it, whose document
+// lives as long as the core. Every array of codes handed out holds the core, so the codes (in replay storage
+// the mapping of the file itself) stay valid as long as an array uses them. The measurements run in a
+// workspace session as `measure` drives it, loaded on first use; calls that change what it shows (the
+// frame, the channel) hold a lock, so threads may share one core.
 class FileCore {
 public:
     FileCore(std::string path, bool replay) : m_path(std::move(path)), m_replay(replay) {}
     FileCore(const FileCore&) = delete;
     FileCore& operator=(const FileCore&) = delete;
 
+    // Loads the file; false with the tool's reason and what failed.
+    bool Load(std::string& error, LoadFailure& failure);
+
     const std::string& Path() const { return m_path; }
     bool Replay() const { return m_replay; }
-    WorkspaceSession& Session() { return m_session; }
 
     // The document of `info --json` (with every channel's codes when asked).
     std::string InfoJson(bool withCodes) const;
@@ -121,10 +125,14 @@ public:
     CoreResult<std::string> ExportCsv(ExportOptions options) const;
 
 private:
+    // The measuring session, loaded on first use (with m_mutex held); null with the reason on failure.
+    WorkspaceSession* MeasuringSession(std::string& error);
+
     std::string m_path;
     bool m_replay = false;
-    WorkspaceSession m_session;
+    LoadedWaveform m_loaded;
     std::mutex m_mutex;
+    std::unique_ptr<WorkspaceSession> m_session;
 };
 
 // What LoadFileCore gives: the core, or the load result's code (-1 for a name no reader takes) and the

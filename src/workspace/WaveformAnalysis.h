@@ -173,8 +173,6 @@ public:
     const WaveView& TimeView() const { return m_waveView; }
     FFTView& SpectrumView() { return m_fftView; }
     const WDDocument& Document() const { return m_loaded.document; }
-    // The parser that read the document with it (the file's own descriptions of its frames).
-    const LoadedWaveform& Loaded() const { return m_loaded; }
     const WDDocument& SpectrumDocument() const { return m_spectrumDocument; }
     const std::vector<WDChannel>& FilteredChannels() const { return m_filteredChannels; }
     const WFileInfo& FileInfo() const { return m_fileInfo; }

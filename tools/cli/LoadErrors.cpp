@@ -14,13 +14,17 @@ std::string LoadErrorText(const LoadFailure& failure, const std::string& systemR
     return text;
 }
 
-bool LoadQuietly(LoadedWaveform& loaded, const std::string& path, bool asReplay, std::string& error) {
+bool LoadQuietly(LoadedWaveform& loaded, const std::string& path, bool asReplay, std::string& error,
+                 LoadFailure* failure) {
     RecordingUserMessages messages;
-    LoadFailure failure;
-    if (LoadFile(loaded, path, asReplay, messages, &failure)) {
+    LoadFailure failed;
+    if (LoadFile(loaded, path, asReplay, messages, &failed)) {
         return true;
     }
-    error = LoadErrorText(failure, messages.FileFailures().empty() ? std::string()
-                                                                   : messages.FileFailures().back().reason);
+    error = LoadErrorText(failed, messages.FileFailures().empty() ? std::string()
+                                                                  : messages.FileFailures().back().reason);
+    if (failure != nullptr) {
+        *failure = failed;
+    }
     return false;
 }

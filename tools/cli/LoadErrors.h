@@ -12,5 +12,6 @@
 std::string LoadErrorText(const LoadFailure& failure, const std::string& systemReason);
 
 // Loads the file as the application does, keeping its message boxes and the file layer's reports back:
-// false with LoadErrorText in `error`.
-bool LoadQuietly(LoadedWaveform& loaded, const std::string& path, bool asReplay, std::string& error);
+// false with LoadErrorText in `error` (and what failed in `failure` when given).
+bool LoadQuietly(LoadedWaveform& loaded, const std::string& path, bool asReplay, std::string& error,
+                 LoadFailure* failure = nullptr);

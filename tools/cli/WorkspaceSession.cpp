@@ -17,13 +17,9 @@ WorkspaceSession::WorkspaceSession(gdi::Size size) : m_window(size.cx, size.cy),
     Send(WM_SIZE, SIZE_RESTORED, MakeLParam(size.cx, size.cy));
 }
 
-bool WorkspaceSession::Load(const std::string& path, bool asReplay, std::string& error,
-                            LoadFailure* failure) {
+bool WorkspaceSession::Load(const std::string& path, bool asReplay, std::string& error) {
     const size_t fileFailures = m_messages.FileFailures().size();
     const LoadResult result = m_analysis.LoadFile(path, asReplay);
-    if (failure != nullptr) {
-        *failure = result.failure;
-    }
     if (result) {
         return true;
     }

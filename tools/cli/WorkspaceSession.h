@@ -1,6 +1,5 @@
 #pragma once
 
-#include "loader/FileLoader.h"
 #include "platform/Geometry.h"
 #include "platform/HeadlessWindow.h"
 #include "platform/UserMessages.h"
@@ -23,8 +22,8 @@ public:
     WorkspaceSession& operator=(const WorkspaceSession&) = delete;
 
     // Loads the file (as replay data when asReplay): the loader's reason on failure, with the system's
-    // reason when the file could not be read, and what failed in `failure` when given.
-    bool Load(const std::string& path, bool asReplay, std::string& error, LoadFailure* failure = nullptr);
+    // reason when the file could not be read.
+    bool Load(const std::string& path, bool asReplay, std::string& error);
     // Shows the frame at `number` (counting from 1) as the replay's frame counter does. Fails for a number
     // beyond the file's frames and for a frame without channels, which the view refuses to show.
     bool ShowFrame(int32_t number, std::string& error);
