@@ -36,7 +36,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # qt6-translations-l10n: Qt's own buttons and file dialogs in Chinese. xdg-utils: "Open folder" shows the
 # export folder through xdg-open.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-wqy-microhei, libqt6svg6, qt6-translations-l10n")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+# python3-numpy: the Python module scopeline (installed for the system's Python 3) hands out numpy arrays.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, python3-numpy")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
