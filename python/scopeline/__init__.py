@@ -174,7 +174,8 @@ class Channel:
         return self._file._core_checked().volts(self._frame._position, self._position)
 
     def times(self) -> np.ndarray:
-        """The time of each value of :meth:`volts` in seconds from the first sample, as the export writes it."""
+        """The time of each value of :meth:`volts` in seconds from the first sample, as the export writes
+        it."""
         return self._file._core_checked().times(self._frame._position, self._position)
 
     def spectrum(self, window: str = "hanning", full: bool = False) -> Tuple[np.ndarray, np.ndarray]:
@@ -214,7 +215,8 @@ class Frame:
             self._channels = [Channel(self._file, self, i) for i in range(count)]
         return list(self._channels)
 
-    def measure(self, channel: Union[None, int, Channel] = None, between: Between = None) -> List[Dict[str, Any]]:
+    def measure(self, channel: Union[None, int, Channel] = None,
+                between: Between = None) -> List[Dict[str, Any]]:
         """The 27 automatic measurements of the frame, as ``scopeline-cli measure --json`` gives them.
 
         Returns one dict per measured channel: ``{"name", "index", "measurements": [{"id", "name", "value",
@@ -389,7 +391,10 @@ class File:
             if value is not None and not isinstance(value, str):
                 raise TypeError(f"{name} must be a str, not {type(value).__name__}")
             texts.append(value or "")
-        trend_text = "" if trend is None else str(_position(trend, "trend") if not isinstance(trend, str) else trend)
+        if trend is None or isinstance(trend, str):
+            trend_text = trend or ""
+        else:
+            trend_text = str(_position(trend, "trend"))
         view_text, window_text, filter_text, zoom_text, cursors_text = texts
         return self._core_checked().render(view_text, number, position, f"{width}x{height}", window_text,
                                            filter_text, zoom_text, cursors_text, trend_text)

@@ -12,6 +12,7 @@ import subprocess
 from pathlib import Path
 from typing import Any, Dict, List
 
+import numpy as np
 import pytest
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -72,12 +73,10 @@ def samples(tmp_path_factory: pytest.TempPathFactory) -> Dict[str, Path]:
     return {family: wavegen_sample(folder / f"sample.{family}") for family in FAMILIES}
 
 
-def decode_png(data: bytes) -> "np.ndarray":
+def decode_png(data: bytes) -> np.ndarray:
     """The RGB pixels of an 8-bit, non-interlaced PNG (RGB or RGBA) as a (height, width, 3) uint8 array."""
     import struct
     import zlib
-
-    import numpy as np
 
     assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG file"
     position = 8

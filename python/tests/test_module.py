@@ -85,7 +85,8 @@ def _spectrum_rows(hertz: "np.ndarray", volts: "np.ndarray") -> List[str]:
 @pytest.mark.parametrize("full", [False, True])
 @pytest.mark.parametrize("window", ["hanning", "blackman", "hamming", "rectangle"])
 @pytest.mark.parametrize("family", ["sav", "dat", "uwr"])
-def test_spectrum_equals_the_tools_table(samples: Dict[str, Path], family: str, window: str, full: bool) -> None:
+def test_spectrum_equals_the_tools_table(samples: Dict[str, Path], family: str, window: str,
+                                        full: bool) -> None:
     path = str(samples[family])
     with scopeline.open(path) as f:
         for channel in f.frames[0].channels:
