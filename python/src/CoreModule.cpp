@@ -59,6 +59,17 @@ template <typename T> py::array OwnedArray(std::vector<T>&& values) {
                           owned->data(), base);
 }
 
+// A float64 array of `count` values that `fill` writes without the GIL, straight into numpy's memory.
+template <typename Fill> py::array FilledArray(size_t count, const Fill& fill) {
+    py::array_t<double> array(static_cast<py::ssize_t>(count));
+    double* values = array.mutable_data();
+    {
+        py::gil_scoped_release release;
+        fill(values);
+    }
+    return std::move(array);
+}
+
 // The picture as rows of RGB bytes, (height, width, 3).
 py::array RgbArray(const gdi::Bitmap& picture) {
     const py::ssize_t height = picture.Height();
@@ -154,22 +165,14 @@ PYBIND11_MODULE(_core, m) {
                  return CodesArray(core, ch.Samples(), ch.Samples() == nullptr ? 0 : ch.SampleCount());
              })
         .def("volts",
-             [](FileCore& core, size_t frame, size_t channel) {
-                 std::vector<double> values;
-                 {
-                     py::gil_scoped_release release;
-                     values = core.Volts(frame, channel);
-                 }
-                 return OwnedArray(std::move(values));
+             [](const FileCore& core, size_t frame, size_t channel) {
+                 return FilledArray(core.Rows(frame, channel),
+                                    [&](double* values) { core.FillVolts(frame, channel, values); });
              })
         .def("times",
-             [](FileCore& core, size_t frame, size_t channel) {
-                 std::vector<double> values;
-                 {
-                     py::gil_scoped_release release;
-                     values = core.Times(frame, channel);
-                 }
-                 return OwnedArray(std::move(values));
+             [](const FileCore& core, size_t frame, size_t channel) {
+                 return FilledArray(core.Rows(frame, channel),
+                                    [&](double* times) { core.FillTimes(frame, channel, times); });
              })
         .def(
             "measure_json",

@@ -91,23 +91,30 @@ ChannelSettings SettingsOf(const WDChannel& ch) {
     return settings;
 }
 
-std::vector<double> FileCore::Volts(size_t frame, size_t channel) const {
-    return ColumnVolts(Channel(frame, channel), m_replay);
+size_t FileCore::Rows(size_t frame, size_t channel) const {
+    return ColumnRows(Channel(frame, channel), m_replay);
 }
 
-std::vector<double> FileCore::Times(size_t frame, size_t channel) const {
-    return ColumnTimes(Channel(frame, channel), m_replay);
+void FileCore::FillVolts(size_t frame, size_t channel, double* values) const {
+    FillColumnVolts(Channel(frame, channel), m_replay, values);
 }
 
-std::vector<double> ColumnVolts(const WDChannel& channel, bool replay) {
+void FileCore::FillTimes(size_t frame, size_t channel, double* times) const {
+    FillColumnTimes(Channel(frame, channel), m_replay, times);
+}
+
+size_t ColumnRows(const WDChannel& channel, bool replay) {
+    return SampleColumn(channel, replay).Rows();
+}
+
+void FillColumnVolts(const WDChannel& channel, bool replay, double* values) {
     const SampleColumn column(channel, replay);
     const uint32_t rows = column.Rows();
-    std::vector<double> values(rows);
     if (rows < kValueTableRows) {
         for (uint32_t row = 0; row < rows; ++row) {
             values[row] = column.ValueOf(column.CodeAt(row));
         }
-        return values;
+        return;
     }
     // A value depends on the code alone: one table of the 65536 codes' values serves every row.
     std::vector<double> table(size_t(1) << 16);
@@ -125,15 +132,24 @@ std::vector<double> ColumnVolts(const WDChannel& channel, bool replay) {
             values[row] = lookup[column.CodeAt(row)];
         }
     }
+}
+
+void FillColumnTimes(const WDChannel& channel, bool replay, double* times) {
+    const SampleColumn column(channel, replay);
+    for (uint32_t row = 0; row < column.Rows(); ++row) {
+        times[row] = column.TimeAt(row) * 1e-6; // the export's microseconds
+    }
+}
+
+std::vector<double> ColumnVolts(const WDChannel& channel, bool replay) {
+    std::vector<double> values(ColumnRows(channel, replay));
+    FillColumnVolts(channel, replay, values.data());
     return values;
 }
 
 std::vector<double> ColumnTimes(const WDChannel& channel, bool replay) {
-    const SampleColumn column(channel, replay);
-    std::vector<double> times(column.Rows());
-    for (uint32_t row = 0; row < column.Rows(); ++row) {
-        times[row] = column.TimeAt(row) * 1e-6; // the export's microseconds
-    }
+    std::vector<double> times(ColumnRows(channel, replay));
+    FillColumnTimes(channel, replay, times.data());
     return times;
 }
 

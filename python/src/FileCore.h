@@ -57,7 +57,11 @@ struct ChannelSettings {
 // The settings of a channel in those units.
 ChannelSettings SettingsOf(const WDChannel& channel);
 // The values (volts) and times (seconds from the first sample) the CSV export writes for the channel's rows;
-// `replay`: the codes are the replay layout's two envelope halves, merged as the export merges them.
+// `replay`: the codes are the replay layout's two envelope halves, merged as the export merges them. The
+// Fill forms write ColumnRows values into memory the caller gives.
+size_t ColumnRows(const WDChannel& channel, bool replay);
+void FillColumnVolts(const WDChannel& channel, bool replay, double* values);
+void FillColumnTimes(const WDChannel& channel, bool replay, double* times);
 std::vector<double> ColumnVolts(const WDChannel& channel, bool replay);
 std::vector<double> ColumnTimes(const WDChannel& channel, bool replay);
 
@@ -99,9 +103,11 @@ public:
     size_t ChannelCount(size_t frame) const;
     const WDChannel& Channel(size_t frame, size_t channel) const;
     ChannelSettings Settings(size_t frame, size_t channel) const;
-    // The values and times the CSV export writes for the channel's rows (volts; seconds).
-    std::vector<double> Volts(size_t frame, size_t channel) const;
-    std::vector<double> Times(size_t frame, size_t channel) const;
+    // The number of rows the CSV export writes for the channel, and their values and times (volts;
+    // seconds) written into memory the caller gives.
+    size_t Rows(size_t frame, size_t channel) const;
+    void FillVolts(size_t frame, size_t channel, double* values) const;
+    void FillTimes(size_t frame, size_t channel, double* times) const;
 
     // `measure --json` for frame `frame` (from 1) and the channel at `channel` (from 1; 0 every channel),
     // with `--between` when a gate text is given.
