@@ -49,7 +49,6 @@ public:
     void Paint();
 
     WaveformAnalysis& Analysis() { return m_analysis; }
-    const WaveformAnalysis& Analysis() const { return m_analysis; }
     const HeadlessWindow& Window() const { return m_window; }
     const RecordingUserMessages& Messages() const { return m_messages; }
 
