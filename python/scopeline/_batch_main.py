@@ -233,6 +233,8 @@ def _measure(arguments: argparse.Namespace) -> int:
             except (OSError, TimeoutError) as error:
                 err.write(f"measure: cannot reach the Dask scheduler {arguments.scheduler}: {error}\n")
                 return EXIT_FAILED
+            # Files per second count from when the cluster is there, not from its start-up.
+            progress.start = time.monotonic()
             finished = 0
             for outcome in batch.run(files, client, kind, arguments.frames_per_task):
                 if outcome.reason is not None:

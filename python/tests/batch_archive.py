@@ -140,8 +140,8 @@ def expected_files(archive: Path) -> List[str]:
     return [str(p) for p in sorted(found, key=lambda p: p.relative_to(archive).parts)]
 
 
-def run_cli(*arguments: str) -> subprocess.CompletedProcess:
-    return subprocess.run([CLI, *arguments], capture_output=True, text=True, check=False)
+def run_cli(*arguments: str, cwd: Optional[Path] = None) -> subprocess.CompletedProcess:
+    return subprocess.run([CLI, *arguments], capture_output=True, text=True, check=False, cwd=cwd)
 
 
 def cli_failures(stderr: str) -> List[Tuple[str, str]]:

@@ -250,3 +250,45 @@ def test_paths_are_printed_as_the_tool_prints_them(tmp_path: Path, path: str, te
                               capture_output=True, check=False)
         assert done.stderr.decode("utf-8", "surrogateescape").startswith(
             printable_path(os.fsdecode(missing)) + ": ")
+
+
+# --- The README's examples on this machine --------------------------------------------------------------
+
+def readme_blocks(language: str) -> List[str]:
+    """The fenced blocks of one language in the README's section on archives, up to its several machines."""
+    text = (Path(__file__).resolve().parents[2] / "README.md").read_text()
+    section = text.split("### Archives on a Dask cluster", 1)[1].split("### Several machines", 1)[0]
+    return [block.split("\n", 1)[1] for block in section.split("```")[1::2] if block.startswith(language + "\n")]
+
+
+@pytest.fixture
+def recordings(tmp_path: Path, archive: Path, monkeypatch: pytest.MonkeyPatch) -> Path:
+    """A folder `recordings` with a.sav, b.sav and sub/c.sav, and a `python3` on PATH that is this Python."""
+    (tmp_path / "recordings" / "sub").mkdir(parents=True)
+    for source, name in (("000-sav.sav", "a.sav"), ("003-sav.sav", "b.sav"), ("006-sav.sav", "sub/c.sav")):
+        (tmp_path / "recordings" / name).write_bytes((archive / source).read_bytes())
+    (tmp_path / "bin").mkdir()
+    (tmp_path / "bin" / "python3").symlink_to(sys.executable)
+    monkeypatch.setenv("PATH", f"{tmp_path / 'bin'}{os.pathsep}{os.environ['PATH']}")
+    return tmp_path
+
+
+def test_readme_command_lines_run_as_written(recordings: Path) -> None:
+    [commands] = readme_blocks("sh")
+    done = subprocess.run(["sh", "-e", "-c", commands], cwd=recordings, capture_output=True, text=True,
+                          check=False)
+    assert done.returncode == 0, done.stderr
+    files = ["recordings/a.sav", "recordings/b.sav", "recordings/sub/c.sav"]
+    assert (recordings / "results.csv").read_text() == run_cli("measure", "--all-frames", "--csv", *files,
+                                                               cwd=recordings).stdout
+    assert (recordings / "stats.csv").read_text() == run_cli("measure", "--stats", "--csv", *files[:2],
+                                                             cwd=recordings).stdout
+
+
+def test_readme_python_example_runs_as_written(recordings: Path) -> None:
+    [script] = readme_blocks("python")
+    (recordings / "example.py").write_text(script)
+    done = subprocess.run([sys.executable, "example.py"], cwd=recordings, capture_output=True, text=True,
+                          check=False)
+    assert done.returncode == 0, done.stderr
+    assert "VMax" in done.stdout and "Empty DataFrame" in done.stdout
