@@ -28,7 +28,6 @@ import logging
 import math
 import os
 import stat
-import time
 from dataclasses import dataclass
 from typing import (Any, Callable, Dict, Iterable, Iterator, List, NamedTuple, Optional, Sequence, Tuple,
                     Union)
