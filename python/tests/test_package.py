@@ -97,7 +97,8 @@ def test_the_readme_example_runs_as_written(tmp_path: Path) -> None:
 
     text = (ROOT / "README.md").read_text()
     part = text[text.index("### The module `scopeline`"):]
-    part = part[:part.index("\n## ")] if "\n## " in part else part
+    ends = [at for at in (part.find("\n## "), part.find("\n### ", 1)) if at != -1]
+    part = part[:min(ends)] if ends else part
     blocks = part.split("```python\n")[1:]
     assert blocks, "the README shows the module in use"
     wavegen_sample(tmp_path / "sample.sav")

@@ -1,6 +1,6 @@
 """The batch on Dask against its references, timed in the same run.
 
-    PYTHONPATH=build/python /usr/bin/python3 bench/bench_batch.py [--files 500] [--workers 2]
+    PYTHONPATH=build/python /usr/bin/python3 bench/python/bench_batch.py [--files 500] [--workers 2]
 
 Generates FILES waveform files of about 1 MB with the wave generator (a few distinct ones, copied), then
 measures them (frame 1, as `scopeline-cli measure --json`):
