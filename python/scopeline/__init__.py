@@ -18,7 +18,7 @@ measurements and writers. Failures are exceptions: :class:`LoadError` for a file
 
 from __future__ import annotations
 
-import builtins
+import errno
 import json
 import os
 from typing import Any, Dict, Iterator, List, Optional, Sequence, Tuple, Union, overload
@@ -459,9 +459,11 @@ def open(path: PathLike, replay: bool = False) -> File:  # noqa: A001 - the modu
     text = os.fspath(path)
     if isinstance(text, bytes):
         text = os.fsdecode(text)
-    # The system's own error (with its errno) for a path that is missing, a folder or unreadable.
-    with builtins.open(text, "rb"):
-        pass
+    # The system's own error (with its errno) for a path that is missing, a folder or unreadable. Opened
+    # without waiting, so that a named pipe with no writer is refused by the loader rather than hanging here.
+    if os.path.isdir(text):
+        raise IsADirectoryError(errno.EISDIR, os.strerror(errno.EISDIR), text)
+    os.close(os.open(text, os.O_RDONLY | os.O_NONBLOCK))
     core, code, reason = _core.load(text, bool(replay))
     if core is None:
         raise LoadError(text, code, reason)

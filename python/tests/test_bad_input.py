@@ -2,6 +2,9 @@
 
 from __future__ import annotations
 
+import os
+import subprocess
+import sys
 from pathlib import Path
 from typing import Any, Callable, Dict
 
@@ -23,6 +26,21 @@ def test_missing_paths_and_folders_are_os_errors(tmp_path: Path) -> None:
         scopeline.open(tmp_path / "none.sav")
     with pytest.raises(IsADirectoryError):
         scopeline.open(tmp_path)
+
+
+def test_a_named_pipe_is_refused_with_the_tools_reason(tmp_path: Path) -> None:
+    # Opening a pipe for reading waits for a writer; the module must refuse it instead, as the tool does.
+    # Run in a child process so that a hang fails the test rather than the whole suite.
+    pipe = tmp_path / "pipe.sav"
+    os.mkfifo(pipe)
+    code = ("import sys, scopeline\n"
+            "try:\n    scopeline.open(sys.argv[1])\n"
+            "except scopeline.LoadError as e:\n    print(e.reason)\n")
+    done = subprocess.run([sys.executable, "-c", code, str(pipe)], capture_output=True, text=True,
+                          timeout=120, check=True)
+    tool = run_cli("info", str(pipe))
+    assert tool.returncode == 1
+    assert done.stdout.strip() == tool.stderr.decode().split(": ", 1)[1].strip()
 
 
 DAMAGED = [
