@@ -121,8 +121,8 @@ QSD_API void Data_X_Process(ExtractSegment source, ExtractSegment destination);
 QSD_API void InterpolateWave(ExtractSegment destination, int32_t reserved);
 
 /* QSD_Measure: GetParaValue reads the parameters of the calling thread's last fnMeasure_Init (the table is
- * kept per thread), so threads may measure side by side. The filter and DSO coefficients of QSD_Math above
- * are one process-wide setting: set them from one thread. */
+ * kept per thread), so threads may measure side by side. QSD_Math keeps its filter and DSO coefficients
+ * per thread too: fnQSD_Filter uses the calling thread's last fnQSD_AdjFilterCoeff. */
 QSD_API void fnMeasure_Init(const MeasureInput* input, const MeasureScale* scale, const MeasureInput* input2,
                             const MeasureScale* scale2);
 QSD_API int32_t GetParaValue(int32_t code, DspValue* value);

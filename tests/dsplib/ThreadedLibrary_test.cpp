@@ -1,14 +1,17 @@
-// The measurement and extraction libraries called from several threads at once, as the measurement of every
-// frame of a recording calls them: each thread's init and reads (and each extraction and its refinement)
-// must stay together, whatever the other threads do meanwhile.
+// The three libraries called from several threads at once, as the measurement of every frame of a recording
+// and the command-line tool's files side by side call them: each thread's init and reads (each extraction
+// and its refinement, each filter and the factors set for it) must stay together, whatever the other
+// threads do meanwhile, and spectra of any length may be planned on any thread.
 
 #include "dsplib/qsd_dsp.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -103,6 +106,94 @@ TEST(ThreadedLibraryTest, EachThreadRefinesItsOwnExtraction) {
             std::this_thread::yield();
             InterpolateWave(to, 0);
             if (points != expected[static_cast<size_t>(t)]) {
+                ++wrong[static_cast<size_t>(t)];
+            }
+        }
+    });
+    for (int32_t t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(wrong[static_cast<size_t>(t)], 0) << "thread " << t;
+    }
+}
+
+DspWaveInfo CodesInfo(std::vector<int16_t>& codes) {
+    DspWaveInfo info{};
+    info.samples = codes.data();
+    info.count = static_cast<int32_t>(codes.size());
+    info.mVPerCode = 1.0f;
+    info.usPerSample = 1.0f;
+    info.samplesPerPoint = 1;
+    info.zeroCode = 0;
+    info.constant255 = 255;
+    return info;
+}
+
+std::vector<int16_t> LowPass(std::vector<int16_t>& codes, float highFactor) {
+    std::vector<int16_t> out(codes.size(), 0);
+    const DspWaveInfo source = CodesInfo(codes);
+    DspWaveInfo result = source;
+    result.samples = out.data();
+    fnQSD_AdjFilterCoeff(highFactor, 0.0f);
+    std::this_thread::yield(); // give another thread the chance to set its factors in between
+    fnQSD_Filter(&source, &result, QSD_FILTER_LOW);
+    return out;
+}
+
+TEST(ThreadedLibraryTest, EachThreadFiltersWithTheFactorsItSet) {
+    // Thread t low-passes a sine of 40 % of the Nyquist frequency at 10 (t + 1) %: thread 0 takes the sine
+    // nearly away, thread 3 (cut-off 40 %) keeps it at -3 dB. With one pair of factors for all threads, a
+    // filter would often run with another thread's cut-off.
+    std::vector<int16_t> codes = Sine(4000, 800.0);
+    std::vector<std::vector<int16_t>> expected;
+    for (int32_t t = 0; t < kThreads; ++t) {
+        expected.push_back(LowPass(codes, 10.0f * static_cast<float>(t + 1)));
+    }
+    for (int32_t t = 1; t < kThreads; ++t) {
+        ASSERT_NE(expected[static_cast<size_t>(t)], expected[0])
+            << "the cut-offs must give different records";
+    }
+    std::vector<int32_t> wrong(kThreads, 0);
+    RunTogether([&](int32_t t) {
+        std::vector<int16_t> own = codes;
+        for (int32_t round = 0; round < kRounds / 8; ++round) {
+            if (LowPass(own, 10.0f * static_cast<float>(t + 1)) != expected[static_cast<size_t>(t)]) {
+                ++wrong[static_cast<size_t>(t)];
+            }
+        }
+    });
+    for (int32_t t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(wrong[static_cast<size_t>(t)], 0) << "thread " << t;
+    }
+}
+
+// The spectrum of `codes` over `n` points (hanning), n / 2 codes.
+std::vector<int16_t> SpectrumOf(std::vector<int16_t>& codes, int32_t n) {
+    std::vector<int16_t> out(static_cast<size_t>(n / 2), 0);
+    const DspWaveInfo source = CodesInfo(codes);
+    DspWaveInfo result = source;
+    result.samples = out.data();
+    const DspValue nyquist = fnQSD_FFT(&source, &result, n, QSD_WINDOW_HANNING, 0);
+    return nyquist.value > 0.0f ? out : std::vector<int16_t>();
+}
+
+TEST(ThreadedLibraryTest, ThreadsPlanAndTransformSpectraSideBySide) {
+    // Every thread cycles through more transform lengths than a cache keeps, so plans are made and dropped
+    // on every thread at once. A sine on bin 8 of every length: its peak lies on bin 8 whatever the length.
+    const int32_t lengths[] = {64, 128, 256, 512, 1024, 2048, 4096};
+    std::vector<std::vector<int16_t>> records;
+    std::vector<std::vector<int16_t>> expected;
+    for (const int32_t n : lengths) {
+        records.push_back(Sine(n, 8.0));
+        expected.push_back(SpectrumOf(records.back(), n));
+        const std::vector<int16_t>& spectrum = expected.back();
+        ASSERT_FALSE(spectrum.empty());
+        EXPECT_EQ(std::max_element(spectrum.begin(), spectrum.end()) - spectrum.begin(), 8) << "length " << n;
+    }
+    std::vector<int32_t> wrong(kThreads, 0);
+    RunTogether([&](int32_t t) {
+        for (int32_t round = 0; round < kRounds / 8; ++round) {
+            const size_t which = static_cast<size_t>(round + t) % std::size(lengths);
+            std::vector<int16_t> own = records[which];
+            if (SpectrumOf(own, lengths[which]) != expected[which]) {
                 ++wrong[static_cast<size_t>(t)];
             }
         }

@@ -1,5 +1,7 @@
 #include "dsplib/math/FftPlanCache.h"
 
+#include "dsplib/math/FftwPlanner.h"
+
 #include <cstddef>
 
 namespace qsd {
@@ -8,6 +10,7 @@ FftPlanCache::Plan::Plan(int length)
     : m_length(length), m_input(fftwf_alloc_real(static_cast<size_t>(length))),
       m_output(fftwf_alloc_complex(static_cast<size_t>(length) / 2 + 1)) {
     if (m_input && m_output) {
+        MakeFftwPlannerThreadSafe();
         // Estimate planning keeps the first call quick and the result independent of timing.
         m_plan = fftwf_plan_dft_r2c_1d(length, m_input.get(), m_output.get(), FFTW_ESTIMATE);
     }

@@ -11,8 +11,8 @@ namespace qsd {
 
 // Single-precision real-to-complex FFTW plans with their buffers, made once per transform length. Only the
 // most recently used few are kept: the program asks for one length (1024), and a caller cycling through many
-// lengths must not hold a plan and its buffers for every length up to 2^24. Planning is not thread-safe in
-// FFTW; the library is called from one thread only.
+// lengths must not hold a plan and its buffers for every length up to 2^24. Each thread has its own cache
+// (MathState), and FFTW's planner is made thread-safe before the first plan.
 class FftPlanCache {
 public:
     // One plan: `input` holds `length` reals, `output` length / 2 + 1 complex bins.

@@ -7,8 +7,8 @@
 
 namespace qsd {
 
-// Everything QSD_Math keeps between calls. The defaults make every function usable before any set-up call:
-// the cut-off factors pass a record through unchanged until fnQSD_AdjFilterCoeff sets them.
+// Everything QSD_Math keeps between calls, per thread. The defaults make every function usable before any
+// set-up call: the cut-off factors pass a record through unchanged until fnQSD_AdjFilterCoeff sets them.
 struct MathState {
     int32_t instrumentClass = 0; // 1, 2 or 0 for any other instrument
     uint64_t psPerDiv = 0;       // time base of the loaded file, picoseconds per division
@@ -18,7 +18,7 @@ struct MathState {
     SpectrumWindowCache windows;
 };
 
-// The library's one state object.
+// The calling thread's state object: threads may call QSD_Math side by side.
 MathState& TheMathState();
 
 } // namespace qsd

@@ -2,6 +2,7 @@
 
 #include "dsplib/DspMath.h"
 #include "dsplib/FftWindows.h"
+#include "dsplib/math/FftwPlanner.h"
 
 #include <algorithm>
 #include <array>
@@ -132,6 +133,7 @@ bool WholeSpectrumTransform::Compute(const int16_t* codes, size_t count, double 
     if (m_length != count || !m_plan) {
         // Estimate planning leaves the buffer alone and gives a plan that does not depend on timing. Every
         // buffer comes from fftwf_alloc_real with the same alignment, so the plan runs on any of them.
+        MakeFftwPlannerThreadSafe();
         m_plan.reset(fftwf_plan_dft_r2c_1d(static_cast<int>(count), data,
                                            reinterpret_cast<fftwf_complex*>(data), FFTW_ESTIMATE));
         m_length = m_plan ? count : 0;

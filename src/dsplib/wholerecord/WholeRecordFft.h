@@ -37,7 +37,8 @@ private:
 // amplitude) is |X_k| / sum(w).
 //
 // Planning a length costs about as much as transforming it once, so the plan of the last length is kept
-// for the next record of that length; FFTW's planner is not thread-safe, so one thread uses the transforms.
+// for the next record of that length. One object serves one thread at a time; threads with objects of
+// their own may transform side by side (FFTW's planner is made thread-safe before the first plan).
 class WholeSpectrumTransform {
 public:
     // Longest record: FFTW takes an int length.
