@@ -20,6 +20,12 @@ bool IsImageDocument(const WDDocument& document) {
     return HoldsScreenImages(document.info);
 }
 
+AtomicFileOptions WriterOptions(const CsvExportRequest& request) {
+    AtomicFileOptions options;
+    options.beforeNaming = request.beforeNaming;
+    return options;
+}
+
 // Opens the writer on the request's file, or on its descriptor when it names one.
 bool OpenWriter(AtomicFileWriter& writer, const CsvExportRequest& request) {
     return request.streamFd >= 0 ? writer.OpenStream(request.streamFd, request.path)
@@ -135,7 +141,7 @@ ExportResult WriteSampleFrame(const std::vector<SampleColumn>& columns, const Cs
     if (!HasRows(columns)) {
         return Failed(ExportFailure::NoSamples);
     }
-    AtomicFileWriter writer(messages);
+    AtomicFileWriter writer(messages, WriterOptions(request));
     if (!OpenWriter(writer, request)) {
         return Failed(ExportFailure::File);
     }
@@ -217,7 +223,7 @@ ExportResult ExportImageFrame(const WDDocument& document, const WDFrame& frame,
     if (!scaled.Ok()) {
         return scaled;
     }
-    AtomicFileWriter writer(messages);
+    AtomicFileWriter writer(messages, WriterOptions(request));
     if (!OpenWriter(writer, request)) {
         return Failed(ExportFailure::File);
     }
@@ -299,7 +305,7 @@ ExportResult ExportAllImageFrames(const WDDocument& document, const CsvExportReq
             return Failed(ExportFailure::NoPoints);
         }
     }
-    AtomicFileWriter writer(messages);
+    AtomicFileWriter writer(messages, WriterOptions(request));
     bool opened = false;
     ExportResult result;
     const ExportResult walked = WalkImageFrames(
@@ -361,7 +367,7 @@ ExportResult ExportAllSampleFrames(const WDDocument& document, bool replay, cons
             return scaled;
         }
     }
-    AtomicFileWriter writer(messages);
+    AtomicFileWriter writer(messages, WriterOptions(request));
     if (!OpenWriter(writer, request)) {
         return Failed(ExportFailure::File);
     }

@@ -3,6 +3,7 @@
 #include "export/CsvNumberFormat.h"
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -15,6 +16,9 @@ struct CsvExportRequest {
     bool exportTime = false;    // a time column (microseconds) before each value column
     bool timeZeroMiddle = true; // times count from the middle of the record (only with exportTime)
     CsvNumberFormat numbers;    // ProcessNumberFormat() for the application's own format
+    // Called once the file is written, just before it takes its name (see AtomicFileOptions): files exported
+    // side by side take the numbered names of a taken name in the caller's order.
+    std::function<void()> beforeNaming;
 };
 
 // Why an export wrote nothing.

@@ -335,6 +335,9 @@ bool AtomicFile::Commit() {
             return Fail(FileOperation::Close, errno);
         }
     }
+    if (m_options.beforeNaming) {
+        m_options.beforeNaming();
+    }
     if (m_options.existing == ExistingFile::Replace) {
         const int error = PlaceReplacing(m_name);
         if (error != 0) {

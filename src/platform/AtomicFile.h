@@ -28,6 +28,10 @@ struct AtomicFileOptions {
     bool hardLinks = true;
     // Where the random part of hidden temporary names comes from; the system's random source when empty.
     std::function<uint64_t()> random;
+    // Called by Commit once the data is on the disk, just before the file takes its name (and only then): a
+    // caller writing several files side by side waits here for its turn, so that the numbered names go to
+    // the files in its order rather than in the order the writing happened to end.
+    std::function<void()> beforeNaming;
 };
 
 // Writes a new file so that it appears whole under its name or not at all. Every file the programs write goes

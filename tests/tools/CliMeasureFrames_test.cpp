@@ -353,11 +353,13 @@ TEST_F(CliMeasureFramesTest, JobsAreCheckedAndLeaveTheNumbersAsTheyAre) {
         EXPECT_NE(run.err.find("measure: --jobs: "), std::string::npos) << run.err;
         EXPECT_TRUE(run.out.empty());
     }
-    // Worker threads measure frames: the measurement of the frame on screen alone has no use for them.
+    // Without --all-frames or --stats the jobs measure files side by side: one file prints what it prints
+    // without them.
     const RunResult alone = RunCli("measure --jobs 2 " + Quote(path));
-    EXPECT_EQ(alone.status, 2);
-    EXPECT_EQ(alone.err, "measure: --jobs takes effect only with --all-frames or --stats\n");
-    EXPECT_TRUE(alone.out.empty());
+    const RunResult plain = RunCli("measure " + Quote(path));
+    EXPECT_EQ(alone.status, 0) << alone.err;
+    EXPECT_EQ(alone.err, "");
+    EXPECT_EQ(alone.out, plain.out);
 
     const RunResult one = RunCli("measure --all-frames --stats --json --jobs 1 " + Quote(path));
     const RunResult three = RunCli("measure --all-frames --stats --json --jobs 3 " + Quote(path));

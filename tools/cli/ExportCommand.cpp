@@ -1,5 +1,7 @@
 #include "ExportCommand.h"
 
+#include "ArgumentParsing.h"
+#include "FileJobs.h"
 #include "LoadErrors.h"
 #include "OutputTarget.h"
 #include "PathText.h"
@@ -18,6 +20,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -61,13 +64,15 @@ CsvExportRequest MakeRequest(const std::string& target, const ExportOptions& opt
 // The frame the options name, shown in the workspace as the application shows it, exported as the dialog
 // exports it.
 ExportResult ExportOneFrame(const std::string& path, const std::string& target, const ExportOptions& options,
-                            const std::vector<int>& channels, std::string& error) {
+                            const std::vector<int>& channels, const std::function<void()>& beforeNaming,
+                            std::string& error) {
     WorkspaceSession session;
     if (!session.Load(path, options.common.replay, error) ||
         !session.ShowFrame(options.common.frame, error)) {
         return ExportResult{ExportFailure::NoFrame, {}, 0, -1, {}};
     }
     CsvExportRequest request = MakeRequest(target, options, channels);
+    request.beforeNaming = beforeNaming;
     if (channels.empty()) {
         request.channels = session.Analysis().GetChannelIds();
     }
@@ -81,12 +86,14 @@ ExportResult ExportOneFrame(const std::string& path, const std::string& target, 
 
 // Every frame, straight from the loaded document: no view is built, so memory stays that of the file.
 ExportResult ExportAllFrames(const std::string& path, const std::string& target, const ExportOptions& options,
-                             const std::vector<int>& channels, std::string& error) {
+                             const std::vector<int>& channels, const std::function<void()>& beforeNaming,
+                             std::string& error) {
     LoadedWaveform loaded;
     if (!LoadQuietly(loaded, path, options.common.replay, error)) {
         return ExportResult{ExportFailure::NoFrame, {}, 0, -1, {}};
     }
     CsvExportRequest request = MakeRequest(target, options, channels);
+    request.beforeNaming = beforeNaming;
     if (channels.empty()) {
         // Every channel any frame holds (a screen image's traces are numbered by these channels too).
         for (const WDFrame& frame : loaded.document.frames) {
@@ -101,6 +108,57 @@ ExportResult ExportAllFrames(const std::string& path, const std::string& target,
         error = FailureText(result, messages);
     }
     return result;
+}
+
+// Where the files go, as the options name it.
+struct ExportTargets {
+    bool toStandardOutput = false;
+    bool toFolder = false;
+};
+
+// What one file's export printed, made on any thread and printed later in the order of the arguments.
+struct ExportedFile {
+    bool ok = false;
+    std::string line;    // the written path for standard output
+    std::string failure; // the line for standard error
+};
+
+// Exports the file at `index` of the arguments. The file takes its name only once every earlier file has
+// taken its own (or failed): `turns` keeps the numbered names in the order of the arguments.
+ExportedFile ExportFile(size_t index, const ExportOptions& options, const ExportTargets& targets,
+                        const std::vector<int>& channels, OrderedTurns& turns) {
+    // Done however the export ends, so that the later files' turns come.
+    struct TurnDone {
+        OrderedTurns& turns;
+        size_t index;
+        ~TurnDone() { turns.Done(index); }
+    } done{turns, index};
+    const std::string& path = options.paths[index];
+    ExportedFile exported;
+    const std::string target = targets.toStandardOutput ? std::string("-")
+                               : targets.toFolder
+                                   ? PathInFolder(options.output, ExportFileName(CurrentLocalTime()))
+                                   : options.output;
+    std::string missing;
+    if (!targets.toStandardOutput && FolderMissing(target, missing)) {
+        exported.failure = PrintablePath(path) + ": " + ExportFailureText(ExportFailure::File) + " (" +
+                           PrintablePath(target) + ": " + missing + ")\n";
+        return exported;
+    }
+    const std::function<void()> beforeNaming = [&turns, index] { turns.Wait(index); };
+    std::string error;
+    const ExportResult result = options.allFrames
+                                    ? ExportAllFrames(path, target, options, channels, beforeNaming, error)
+                                    : ExportOneFrame(path, target, options, channels, beforeNaming, error);
+    if (!result.Ok()) {
+        exported.failure = PrintablePath(path) + ": " + error + "\n";
+        return exported;
+    }
+    exported.ok = true;
+    if (!targets.toStandardOutput) {
+        exported.line = PrintablePath(result.path) + "\n";
+    }
+    return exported;
 }
 
 } // namespace
@@ -122,6 +180,9 @@ CLI::App* AddExportCommand(CLI::App& app, ExportOptions& options) {
     AddReplayOption(*command, options.common);
     command->add_flag("--all-frames", options.allFrames,
                       "every frame of the file into one CSV, a frame column first (streamed)");
+    options.jobsOption = command->add_option(
+        "--jobs", options.jobsText,
+        "N files exported side by side (default: one at a time); the output is that of --jobs 1");
     AddLanguageOption(*command, options.common);
     return command;
 }
@@ -160,6 +221,11 @@ int RunExport(ExportOptions& options, std::ostream& out, std::ostream& err) {
         err << "export: --channels: " << error << "\n";
         return 2;
     }
+    if (options.jobsOption != nullptr && options.jobsOption->count() > 0 &&
+        !ParseJobs(options.jobsText, options.jobs, error)) {
+        err << "export: --jobs: " << error << "\n";
+        return 2;
+    }
     if (options.allFrames && options.common.FrameGiven()) {
         err << "export: --frame: --all-frames writes every frame; give one of the two\n";
         return 2;
@@ -183,31 +249,20 @@ int RunExport(ExportOptions& options, std::ostream& out, std::ostream& err) {
     ApplyNumberFormat(mode);
 
     int status = 0;
-    for (const std::string& path : options.paths) {
-        const std::string target = toStandardOutput ? std::string("-")
-                                   : toFolder
-                                       ? PathInFolder(options.output, ExportFileName(CurrentLocalTime()))
-                                       : options.output;
-        std::string missing;
-        if (!toStandardOutput && FolderMissing(target, missing)) {
-            err << PrintablePath(path) << ": " << ExportFailureText(ExportFailure::File) << " ("
-                << PrintablePath(target) << ": " << missing << ")\n";
-            status = 1;
-            continue;
-        }
-        const ExportResult result = options.allFrames
-                                        ? ExportAllFrames(path, target, options, channels, error)
-                                        : ExportOneFrame(path, target, options, channels, error);
-        if (!result.Ok()) {
-            err << PrintablePath(path) << ": " << error << "\n";
-            status = 1;
-            continue;
-        }
-        if (toStandardOutput) {
-            continue;
-        }
-        out << PrintablePath(result.path) << "\n";
-        out.flush();
-    }
+    OrderedTurns turns(options.paths.size());
+    const ExportTargets targets{toStandardOutput, toFolder};
+    RunInOrder<ExportedFile>(
+        options.paths.size(), ShareJobs(options.jobs, options.paths.size()).fileThreads,
+        [&](size_t index) { return ExportFile(index, options, targets, channels, turns); },
+        [&](size_t /*index*/, ExportedFile& exported) {
+            if (!exported.ok) {
+                err << exported.failure;
+                err.flush();
+                status = 1;
+                return;
+            }
+            out << exported.line;
+            out.flush();
+        });
     return status;
 }

@@ -2,13 +2,15 @@
 
 #include "CommonOptions.h"
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 namespace CLI {
 class App;
-}
+class Option;
+} // namespace CLI
 
 // What `scopeline-cli export` was asked for.
 struct ExportOptions {
@@ -19,6 +21,10 @@ struct ExportOptions {
     bool time = false;            // a time column before each value column
     bool timeZeroMiddle = false;  // times count from the middle sample
     bool allFrames = false;       // every frame into one file, a "frame" column first
+    // --jobs N: files exported on N threads; as typed until checked, 0 (not given) one file at a time.
+    std::string jobsText;
+    CLI::Option* jobsOption = nullptr;
+    uint32_t jobs = 0; // checked
 };
 
 // Adds the `export` subcommand with its options bound to `options`.
@@ -29,7 +35,9 @@ bool ParseChannelNumbers(const std::string& text, std::vector<int>& indices, std
 
 // Exports every file as the export dialog would (or every frame with allFrames), printing each written
 // path on `out` (or, for "-", the one file's CSV itself). The number format follows the application's
-// start-up rules for the environment's language. A file that fails is named on `err` with the reason and the
+// start-up rules for the environment's language. With --jobs N the files are exported on N threads: the
+// lines come out in the order of the arguments, and where names collide the numbered names ("_2", "_3")
+// go to the files in that order, as with one job. A file that fails is named on `err` with the reason and the
 // others still run; returns the exit status (0 all exported, 1 any file failed, 2 the options cannot be
 // used).
 int RunExport(ExportOptions& options, std::ostream& out, std::ostream& err);

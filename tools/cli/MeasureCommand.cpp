@@ -1,6 +1,7 @@
 #include "MeasureCommand.h"
 
 #include "ArgumentParsing.h"
+#include "FileJobs.h"
 #include "MeasureTables.h"
 #include "PathText.h"
 #include "WorkspaceSession.h"
@@ -93,8 +94,10 @@ CLI::App* AddMeasureCommand(CLI::App& app, MeasureOptions& options) {
     command->add_flag("--stats", options.stats, "the statistics of each parameter over every frame");
     options.betweenOption = command->add_option("--between", options.betweenText,
                                                 "only the samples between T1,T2 (seconds: 1m,2.5m)");
-    options.jobsOption = command->add_option("--jobs", options.jobsText,
-                                             "worker threads for every frame (default: all cores)");
+    options.jobsOption = command->add_option(
+        "--jobs", options.jobsText,
+        "N threads: files on min(N, files), each file's frames on N / those (default: files one at a time, "
+        "frames on all cores); the output is that of --jobs 1");
     AddReplayOption(*command, options.common);
     AddLanguageOption(*command, options.common);
     return command;
@@ -128,13 +131,6 @@ bool CheckMeasureOptions(MeasureOptions& options, std::ostream& err) {
         err << "measure: --jobs: " << error << "\n";
         return false;
     }
-    // One frame is measured on one thread: worker threads without --all-frames or --stats would change
-    // nothing, so the option is refused rather than silently ignored.
-    if (options.jobsOption != nullptr && options.jobsOption->count() > 0 && !options.allFrames &&
-        !options.stats) {
-        err << "measure: --jobs takes effect only with --all-frames or --stats\n";
-        return false;
-    }
     return true;
 }
 
@@ -162,6 +158,11 @@ const MeasureResultMap* MeasureFrameOnScreen(WorkspaceSession& session, const Me
 
 bool MeasureEveryFrame(WorkspaceSession& session, const MeasureOptions& options, FrameResults& results,
                        std::string& error) {
+    return MeasureEveryFrame(session, options, options.jobs, results, error);
+}
+
+bool MeasureEveryFrame(WorkspaceSession& session, const MeasureOptions& options, uint32_t jobs,
+                       FrameResults& results, std::string& error) {
     WaveformAnalysis& analysis = session.Analysis();
     // The gate must fit the frame on screen, as it must for the dialog; a frame whose record it does not
     // fit has no values there.
@@ -171,7 +172,7 @@ bool MeasureEveryFrame(WorkspaceSession& session, const MeasureOptions& options,
     FrameMeasureRequest request;
     request.channels = analysis.MeasuredChannelIndices();
     request.gate = options.gate;
-    request.jobs = options.jobs;
+    request.jobs = jobs;
     results.table = MeasureFrames(analysis.Alg(), analysis.Document(), request);
     if (!results.table.IsComplete()) {
         error = "the measurement of every frame failed: " + results.table.failure;
@@ -186,14 +187,83 @@ bool MeasureEveryFrame(WorkspaceSession& session, const MeasureOptions& options,
     return true;
 }
 
+namespace {
+
+// What one file gives, made on any thread and printed later in the order of the arguments: the text of its
+// tables (or rows) and of its statistics, or the line that says why it failed.
+struct MeasuredFile {
+    bool ok = false;
+    std::string failure;    // the line for standard error
+    std::string rows;       // the tables, JSON documents or rows (with --all-frames: the frame rows)
+    std::string statistics; // with --stats
+};
+
+MeasuredFile MeasureFile(const std::string& path, const MeasureOptions& options, uint32_t frameJobs) {
+    const CommonOptions& common = options.common;
+    const MeasureFormat format = FormatOf(options);
+    MeasuredFile measured;
+    std::string error;
+    const auto failed = [&] {
+        measured.failure = PrintablePath(path) + ": " + error + "\n";
+        return measured;
+    };
+    WorkspaceSession session;
+    // Measurements are values in volts and seconds: a channel without samples or without its scales has none
+    // to give.
+    if (!(session.Load(path, common.replay, error) && session.ShowFrame(common.frame, error) &&
+          session.CheckSamples(common.channel, error) && session.SelectChannel(common.channel, error))) {
+        return failed();
+    }
+    std::ostringstream rows;
+    if (!options.allFrames && !options.stats) {
+        const MeasureResultMap* results = MeasureFrameOnScreen(session, options, error);
+        if (results == nullptr) {
+            return failed();
+        }
+        if (format == MeasureFormat::Json) {
+            rows << MeasureJson(path, common.frame, *results)
+                        .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+                 << "\n";
+        } else if (format == MeasureFormat::Csv) {
+            PrintResultMapRows(path, common.frame, *results, rows);
+        } else {
+            PrintTables(path, common.frame, *results, rows,
+                        options.gate
+                            ? StringPrintf(", between %gs and %gs", options.gate->start, options.gate->end)
+                            : std::string());
+        }
+        measured.ok = true;
+        measured.rows = rows.str();
+        return measured;
+    }
+    FrameResults results;
+    if (!MeasureEveryFrame(session, options, frameJobs, results, error)) {
+        return failed();
+    }
+    const FileFrameMeasurements file{path, &results.table, results.channelNames,
+                                     static_cast<size_t>(common.frame - 1), options.gate};
+    if (options.allFrames) {
+        PrintFrameRows(file, format, rows);
+        measured.rows = rows.str();
+    }
+    if (options.stats) {
+        std::ostringstream statistics;
+        PrintStatistics(file, results.statistics, format, statistics);
+        measured.statistics = statistics.str();
+    }
+    measured.ok = true;
+    return measured;
+}
+
+} // namespace
+
 int RunMeasure(MeasureOptions& options, std::ostream& out, std::ostream& err) {
     if (!CheckCommonOptions(options.common, "measure", err) || !CheckMeasureOptions(options, err)) {
         return 2;
     }
-    const CommonOptions& common = options.common;
     const MeasureFormat format = FormatOf(options);
     const bool everyFrame = options.allFrames || options.stats;
-    std::string error;
+    const JobShare share = ShareJobs(options.jobs, options.paths.size());
     int status = 0;
     bool first = true;
     bool rowsHeader = false;
@@ -206,71 +276,46 @@ int RunMeasure(MeasureOptions& options, std::ostream& out, std::ostream& err) {
             rowsHeader = true;
         }
     };
-    for (const std::string& path : options.paths) {
-        WorkspaceSession session;
-        // Measurements are values in volts and seconds: a channel without samples or without its scales
-        // has none to give.
-        if (!(session.Load(path, common.replay, error) && session.ShowFrame(common.frame, error) &&
-              session.CheckSamples(common.channel, error) && session.SelectChannel(common.channel, error))) {
-            err << PrintablePath(path) << ": " << error << "\n";
+    // Each file's text is made on a worker and printed here, in the order of the arguments; the separators
+    // and CSV headers depend on the files before, so they are added only now.
+    const auto print = [&](size_t /*index*/, MeasuredFile& measured) {
+        if (!measured.ok) {
+            err << measured.failure;
+            err.flush();
             status = 1;
-            continue;
+            return;
         }
         if (!everyFrame) {
-            const MeasureResultMap* results = MeasureFrameOnScreen(session, options, error);
-            if (results == nullptr) {
-                err << PrintablePath(path) << ": " << error << "\n";
-                status = 1;
-                continue;
-            }
-            if (format == MeasureFormat::Json) {
-                out << MeasureJson(path, common.frame, *results)
-                           .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
-                    << "\n";
-            } else if (format == MeasureFormat::Csv) {
+            if (format == MeasureFormat::Csv) {
                 rowsCsvHeader();
-                PrintResultMapRows(path, common.frame, *results, out);
-            } else {
+            } else if (format == MeasureFormat::Plain) {
                 out << (first ? "" : "\n");
-                PrintTables(path, common.frame, *results, out,
-                            options.gate ? StringPrintf(", between %gs and %gs", options.gate->start,
-                                                        options.gate->end)
-                                         : std::string());
             }
-            out.flush();
-            first = false;
-            continue;
+            out << measured.rows;
         }
-        FrameResults results;
-        if (!MeasureEveryFrame(session, options, results, error)) {
-            err << PrintablePath(path) << ": " << error << "\n";
-            status = 1;
-            continue;
-        }
-        const FileFrameMeasurements file{path, &results.table, results.channelNames,
-                                         static_cast<size_t>(common.frame - 1), options.gate};
         if (options.allFrames) {
             out << (format == MeasureFormat::Plain && !first ? "\n" : "");
             rowsCsvHeader();
-            PrintFrameRows(file, format, out);
+            out << measured.rows;
         }
         if (options.stats) {
             if (format == MeasureFormat::Csv && options.allFrames) {
-                std::ostringstream kept;
-                PrintStatistics(file, results.statistics, format, kept);
-                laterStatistics += kept.str();
+                laterStatistics += measured.statistics;
             } else {
                 if (format == MeasureFormat::Csv && !statisticsHeader) {
                     out << StatisticsCsvHeader();
                     statisticsHeader = true;
                 }
                 out << (format == MeasureFormat::Plain && (!first || options.allFrames) ? "\n" : "");
-                PrintStatistics(file, results.statistics, format, out);
+                out << measured.statistics;
             }
         }
         out.flush();
         first = false;
-    }
+    };
+    RunInOrder<MeasuredFile>(
+        options.paths.size(), share.fileThreads,
+        [&](size_t index) { return MeasureFile(options.paths[index], options, share.frameThreads); }, print);
     if (!laterStatistics.empty()) {
         out << "\n" << StatisticsCsvHeader() << laterStatistics;
         out.flush();

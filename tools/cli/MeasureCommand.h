@@ -34,7 +34,8 @@ struct MeasureOptions {
     std::string betweenText;
     CLI::Option* betweenOption = nullptr;
     std::optional<TimeGate> gate; // checked
-    // --jobs N: as typed until checked; 0 (not given) takes every core.
+    // --jobs N: as typed until checked; shared between the files and the frames of each (ShareJobs); 0 (not
+    // given): files one at a time, frames on every core.
     std::string jobsText;
     CLI::Option* jobsOption = nullptr;
     uint32_t jobs = 0; // checked
@@ -65,9 +66,14 @@ struct FrameResults {
 // frame from `options`); false with the reason.
 bool MeasureEveryFrame(WorkspaceSession& session, const MeasureOptions& options, FrameResults& results,
                        std::string& error);
+// The same with the frames measured on `jobs` worker threads (0 every core) whatever options.jobs says: the
+// share of the threads one of several files side by side gets.
+bool MeasureEveryFrame(WorkspaceSession& session, const MeasureOptions& options, uint32_t jobs,
+                       FrameResults& results, std::string& error);
 
 // Measures every file as the measurement dialog shows it and prints the tables (or JSON lines) to `out`;
-// with --all-frames or --stats every frame of each file, on --jobs worker threads. A file that fails is
-// named on `err` with the reason and the others still run; returns the exit status (0 all measured, 1 any
-// file failed, 2 the options cannot be used).
+// with --all-frames or --stats every frame of each file. With --jobs N the files are measured side by side
+// (see ShareJobs) and printed in the order of the arguments, the same bytes as with one job. A file that
+// fails is named on `err` with the reason and the others still run; returns the exit status (0 all
+// measured, 1 any file failed, 2 the options cannot be used).
 int RunMeasure(MeasureOptions& options, std::ostream& out, std::ostream& err);
