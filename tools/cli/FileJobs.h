@@ -61,7 +61,8 @@ void RunInOrder(size_t count, uint32_t threads, Work work, Deliver deliver) {
             size_t index = 0;
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [&] { return stop || nextTaken >= count || nextTaken < nextDelivered + width; });
+                changed.wait(lock,
+                             [&] { return stop || nextTaken >= count || nextTaken < nextDelivered + width; });
                 if (stop || nextTaken >= count) {
                     return;
                 }
