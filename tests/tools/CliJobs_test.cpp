@@ -44,10 +44,10 @@ TEST(FileJobsTest, JobsShareTheThreadsBetweenFilesAndFrames) {
         uint32_t fileThreads;
         uint32_t frameThreads;
     } cases[] = {
-        {0, 5, 1, 0},  // not given: files one at a time, frames on every core
-        {1, 5, 1, 1},  {2, 1, 1, 2}, {2, 2, 2, 1}, {2, 9, 2, 1},
-        {8, 3, 3, 2},  // 8 / 3 threads per file, rounded down
-        {5, 2, 2, 2},  {4, 0, 1, 4}, // no file: nothing runs, nothing to share
+        {0, 5, 1, 0}, // not given: files one at a time, frames on every core
+        {1, 5, 1, 1}, {2, 1, 1, 2}, {2, 2, 2, 1},
+        {2, 9, 2, 1}, {8, 3, 3, 2}, // 8 / 3 threads per file, rounded down
+        {5, 2, 2, 2}, {4, 0, 1, 4}, // no file: nothing runs, nothing to share
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.jobs << " jobs, " << c.files << " files");
@@ -331,8 +331,8 @@ TEST_F(CliJobsTest, ExportsWithJobsNeverShareOrReplaceANameAndNumberInArgumentOr
             kept[path] = "kept " + std::to_string(t) + "\n";
             ASSERT_TRUE(WriteBytes(path, kept[path]));
         }
-        const RunResult run =
-            RunCli(std::string("export ") + c.options + " --jobs " + c.jobs + " -o " + Quote(out) + Arguments(paths));
+        const RunResult run = RunCli(std::string("export ") + c.options + " --jobs " + c.jobs + " -o " +
+                                     Quote(out) + Arguments(paths));
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
         const std::vector<std::string> written = Lines(run.out);
@@ -383,8 +383,8 @@ TEST_F(CliJobsTest, ExportJobsAreChecked) {
     const std::vector<std::string> paths = Batch();
     for (const char* jobs : {"0", "-1", "two", "1.5", "1025"}) {
         SCOPED_TRACE(jobs);
-        const RunResult run = RunCli(std::string("export --jobs=") + jobs + " -o " + Quote(m_dir.Path()) + " " +
-                                     Quote(paths[0]));
+        const RunResult run = RunCli(std::string("export --jobs=") + jobs + " -o " + Quote(m_dir.Path()) +
+                                     " " + Quote(paths[0]));
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find("export: --jobs: "), std::string::npos) << run.err;
         EXPECT_TRUE(run.out.empty());
