@@ -67,7 +67,8 @@ private:
                               Channel(1, wavegen::Shape::Square, 11)};
             m_paths.push_back(m_dir.File("f" + std::to_string(i) + ".sav"));
             std::string error;
-            m_ready = wavegen::WriteRepeatedSavFile(wavegen::SavDescription{}, frame, kFrames, m_paths.back(), error);
+            m_ready = wavegen::WriteRepeatedSavFile(wavegen::SavDescription{}, frame, kFrames, m_paths.back(),
+                                                    error);
         }
     }
 
@@ -115,9 +116,8 @@ void MeasureBatch(benchmark::State& state, bool allFrames) {
             return;
         }
     }
-    state.counters["files_per_s"] =
-        benchmark::Counter(static_cast<double>(kFiles) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    state.counters["files_per_s"] = benchmark::Counter(
+        static_cast<double>(kFiles) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_MeasureFrameOnScreen(benchmark::State& state) {
@@ -128,7 +128,12 @@ void BM_MeasureAllFrames(benchmark::State& state) {
     MeasureBatch(state, true);
 }
 
-BENCHMARK(BM_MeasureFrameOnScreen)->ArgName("jobs")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MeasureFrameOnScreen)
+    ->ArgName("jobs")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_MeasureAllFrames)->ArgName("jobs")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

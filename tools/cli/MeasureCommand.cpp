@@ -189,13 +189,14 @@ bool MeasureEveryFrame(WorkspaceSession& session, const MeasureOptions& options,
 
 namespace {
 
-// What one file gives, made on any thread and printed later in the order of the arguments: the text of its
-// tables (or rows) and of its statistics, or the line that says why it failed.
+// What one file gives, made on any thread and printed later in the order of the arguments: the text of the
+// frame on screen's tables, or with --all-frames or --stats the values of every frame (printed only then:
+// they take far less room than their text), or the line that says why it failed.
 struct MeasuredFile {
     bool ok = false;
-    std::string failure;    // the line for standard error
-    std::string rows;       // the tables, JSON documents or rows (with --all-frames: the frame rows)
-    std::string statistics; // with --stats
+    std::string failure; // the line for standard error
+    std::string tables;  // the frame on screen: tables, JSON document or CSV rows
+    FrameResults frames; // with --all-frames or --stats
 };
 
 MeasuredFile MeasureFile(const std::string& path, const MeasureOptions& options, uint32_t frameJobs) {
@@ -214,8 +215,8 @@ MeasuredFile MeasureFile(const std::string& path, const MeasureOptions& options,
           session.CheckSamples(common.channel, error) && session.SelectChannel(common.channel, error))) {
         return failed();
     }
-    std::ostringstream rows;
     if (!options.allFrames && !options.stats) {
+        std::ostringstream rows;
         const MeasureResultMap* results = MeasureFrameOnScreen(session, options, error);
         if (results == nullptr) {
             return failed();
@@ -233,23 +234,11 @@ MeasuredFile MeasureFile(const std::string& path, const MeasureOptions& options,
                             : std::string());
         }
         measured.ok = true;
-        measured.rows = rows.str();
+        measured.tables = rows.str();
         return measured;
     }
-    FrameResults results;
-    if (!MeasureEveryFrame(session, options, frameJobs, results, error)) {
+    if (!MeasureEveryFrame(session, options, frameJobs, measured.frames, error)) {
         return failed();
-    }
-    const FileFrameMeasurements file{path, &results.table, results.channelNames,
-                                     static_cast<size_t>(common.frame - 1), options.gate};
-    if (options.allFrames) {
-        PrintFrameRows(file, format, rows);
-        measured.rows = rows.str();
-    }
-    if (options.stats) {
-        std::ostringstream statistics;
-        PrintStatistics(file, results.statistics, format, statistics);
-        measured.statistics = statistics.str();
     }
     measured.ok = true;
     return measured;
@@ -276,9 +265,9 @@ int RunMeasure(MeasureOptions& options, std::ostream& out, std::ostream& err) {
             rowsHeader = true;
         }
     };
-    // Each file's text is made on a worker and printed here, in the order of the arguments; the separators
-    // and CSV headers depend on the files before, so they are added only now.
-    const auto print = [&](size_t /*index*/, MeasuredFile& measured) {
+    // Each file is measured on a worker and printed here, in the order of the arguments; the separators and
+    // CSV headers depend on the files before, so they are added only now.
+    const auto print = [&](size_t index, MeasuredFile& measured) {
         if (!measured.ok) {
             err << measured.failure;
             err.flush();
@@ -291,23 +280,31 @@ int RunMeasure(MeasureOptions& options, std::ostream& out, std::ostream& err) {
             } else if (format == MeasureFormat::Plain) {
                 out << (first ? "" : "\n");
             }
-            out << measured.rows;
+            out << measured.tables;
+            out.flush();
+            first = false;
+            return;
         }
+        const FrameResults& results = measured.frames;
+        const FileFrameMeasurements file{options.paths[index], &results.table, results.channelNames,
+                                         static_cast<size_t>(options.common.frame - 1), options.gate};
         if (options.allFrames) {
             out << (format == MeasureFormat::Plain && !first ? "\n" : "");
             rowsCsvHeader();
-            out << measured.rows;
+            PrintFrameRows(file, format, out);
         }
         if (options.stats) {
             if (format == MeasureFormat::Csv && options.allFrames) {
-                laterStatistics += measured.statistics;
+                std::ostringstream kept;
+                PrintStatistics(file, results.statistics, format, kept);
+                laterStatistics += kept.str();
             } else {
                 if (format == MeasureFormat::Csv && !statisticsHeader) {
                     out << StatisticsCsvHeader();
                     statisticsHeader = true;
                 }
                 out << (format == MeasureFormat::Plain && (!first || options.allFrames) ? "\n" : "");
-                out << measured.statistics;
+                PrintStatistics(file, results.statistics, format, out);
             }
         }
         out.flush();
