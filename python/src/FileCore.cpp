@@ -118,8 +118,8 @@ void FillColumnVolts(const WDChannel& channel, bool replay, double* values) {
     }
     // A value depends on the code alone: one table of the 65536 codes' values serves every row.
     std::vector<double> table(size_t(1) << 16);
-    for (int32_t code = -32768; code <= 32767; ++code) {
-        table[size_t(code + 32768)] = column.ValueOf(static_cast<int16_t>(code));
+    for (size_t at = 0; at < table.size(); ++at) {
+        table[at] = column.ValueOf(static_cast<int16_t>(static_cast<int32_t>(at) - 32768));
     }
     const double* lookup = table.data() + 32768;
     if (!replay) {
