@@ -399,17 +399,20 @@ class File:
         return self._core_checked().render(view_text, number, position, f"{width}x{height}", window_text,
                                            filter_text, zoom_text, cursors_text, trend_text)
 
-    def export_csv(self, target: PathLike, frame: Union[int, Frame] = 1,
+    def export_csv(self, target: PathLike, frame: Union[None, int, Frame] = None,
                    channels: Union[None, str, Sequence[int]] = None, time: bool = False,
                    time_zero_middle: bool = False, all_frames: bool = False) -> List[str]:
         """Writes the frame (or every frame) as CSV through the export's own writer, as
         ``scopeline-cli export`` does, and returns the paths written.
 
-        ``target`` is a file, or a folder for a name made from the time. ``channels`` are positions from 1
-        (None: all); ``time`` adds a time column before each value column (microseconds), counted from the
-        middle sample with ``time_zero_middle``; ``all_frames`` writes every frame into one file with a
-        "frame" column first. Raises ``OSError`` when the file cannot be written.
+        ``target`` is a file, or a folder for a name made from the time. ``frame`` is the frame to write
+        (None: frame 1); ``channels`` are positions from 1 (None: all); ``time`` adds a time column before
+        each value column (microseconds), counted from the middle sample with ``time_zero_middle``;
+        ``all_frames`` writes every frame into one file with a "frame" column first, and takes no ``frame``.
+        Raises ``OSError`` when the file cannot be written.
         """
+        if all_frames and frame is not None:
+            raise ValueError("frame: all_frames writes every frame; give one of the two")
         text = os.fspath(target)
         if isinstance(text, bytes):
             text = os.fsdecode(text)
@@ -421,7 +424,8 @@ class File:
             channel_text = channels
         else:
             channel_text = ",".join(str(_position(c, "channels")) for c in channels)
-        written = self._core_checked().export_csv(text, self._frame_number(frame), channel_text, bool(time),
+        number = self._frame_number(1 if frame is None else frame)
+        written = self._core_checked().export_csv(text, number, channel_text, bool(time),
                                                   bool(time_zero_middle), bool(all_frames))
         return [line for line in written.splitlines() if line]
 

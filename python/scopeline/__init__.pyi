@@ -102,7 +102,7 @@ class File:
     def export_csv(
         self,
         target: PathLike,
-        frame: Union[int, Frame] = 1,
+        frame: Union[None, int, Frame] = None,
         channels: Union[None, str, Sequence[int]] = None,
         time: bool = False,
         time_zero_middle: bool = False,

@@ -103,6 +103,9 @@ BAD_CALLS: Dict[str, tuple] = {
     "export into a missing folder": (lambda f: f.export_csv("/nonexistent-folder/x.csv"), OSError),
     "export to standard output": (lambda f: f.export_csv("-"), ValueError),
     "export of channel 9": (lambda f: f.export_csv("/tmp/x.csv", channels=[9]), ValueError),
+    # The tool refuses --frame with --all-frames; a frame given beside all_frames is not silently dropped.
+    "export of every frame and frame 2": (lambda f: f.export_csv("/nonexistent-folder/x.csv", frame=2,
+                                                                 all_frames=True), ValueError),
 }
 
 
