@@ -425,7 +425,7 @@ class File:
         else:
             channel_text = ",".join(str(_position(c, "channels")) for c in channels)
         number = self._frame_number(1 if frame is None else frame)
-        written = self._core_checked().export_csv(text, number, channel_text, bool(time),
+        written = self._core_checked().export_csv(os.fsencode(text), number, channel_text, bool(time),
                                                   bool(time_zero_middle), bool(all_frames))
         return [line for line in written.splitlines() if line]
 
@@ -468,7 +468,9 @@ def open(path: PathLike, replay: bool = False) -> File:  # noqa: A001 - the modu
     if os.path.isdir(text):
         raise IsADirectoryError(errno.EISDIR, os.strerror(errno.EISDIR), text)
     os.close(os.open(text, os.O_RDONLY | os.O_NONBLOCK))
-    core, code, reason = _core.load(text, bool(replay))
+    # The core takes the name's bytes as the system gives them: a name that is not UTF-8 (a Latin-1 name from
+    # an older archive) opens as it does in the tool.
+    core, code, reason = _core.load(os.fsencode(text), bool(replay))
     if core is None:
         raise LoadError(text, code, reason)
     return File(core, text)

@@ -281,3 +281,18 @@ def test_threads_share_one_file(samples: Dict[str, Path]) -> None:
         with concurrent.futures.ThreadPoolExecutor(4) as pool:
             results = list(pool.map(work, range(8)))
     assert all(result == expected for result in results)
+
+
+def test_a_name_that_is_not_utf8_opens_measures_and_exports(samples: Dict[str, Path], tmp_path: Path) -> None:
+    # A Latin-1 name, as older archives hold: the bytes are not UTF-8, and the tool takes them as they are.
+    folder = os.fsencode(tmp_path)
+    path = folder + b"/caf\xe9.sav"
+    shutil.copyfile(samples["sav"], path)
+    expected = cli_json_lines("measure", "--all-frames", "--json", path)
+    with scopeline.open(path) as f:
+        assert f.measure_frames() == expected
+        f.export_csv(folder + b"/caf\xe9.csv")
+    done = run_cli("export", path, "-o", folder + b"/tool.csv")
+    assert done.returncode == 0, done.stderr
+    with open(folder + b"/caf\xe9.csv", "rb") as written, open(folder + b"/tool.csv", "rb") as tool:
+        assert written.read() == tool.read()
