@@ -53,6 +53,16 @@ class LoadError(Exception):
         self.reason = reason
 
 
+# The file information's data kind of a file whose frames are screen images, not samples.
+_SCREEN_IMAGE_DATA_KIND = 2
+
+
+def _identity(path: str) -> Tuple[int, int, int, int]:
+    """What tells one version of a file from another: device, inode, size and modification time."""
+    status = os.stat(path)
+    return (status.st_dev, status.st_ino, status.st_size, status.st_mtime_ns)
+
+
 def _position(value: Any, what: str) -> int:
     """A whole number (not a bool), as an index or a position."""
     if isinstance(value, bool) or not isinstance(value, (int, np.integer)):
@@ -163,7 +173,7 @@ class Channel:
         mapping of the file itself) and keeps that memory alive as long as it lives, even after the File is
         closed.
         """
-        return self._file._core_checked().codes(self._frame._position, self._position)
+        return self._file._samples_core().codes(self._frame._position, self._position)
 
     def volts(self) -> np.ndarray:
         """The channel's values in volts (float64), exactly as the CSV export writes them.
@@ -171,12 +181,12 @@ class Channel:
         In replay storage each value merges the two envelope halves as the export does, so there are half as
         many values as codes.
         """
-        return self._file._core_checked().volts(self._frame._position, self._position)
+        return self._file._samples_core().volts(self._frame._position, self._position)
 
     def times(self) -> np.ndarray:
         """The time of each value of :meth:`volts` in seconds from the first sample, as the export writes
         it."""
-        return self._file._core_checked().times(self._frame._position, self._position)
+        return self._file._samples_core().times(self._frame._position, self._position)
 
     def spectrum(self, window: str = "hanning", full: bool = False) -> Tuple[np.ndarray, np.ndarray]:
         """The channel's spectrum as ``scopeline-cli spectrum`` computes it: ``(hertz, volts_rms)`` arrays.
@@ -187,7 +197,7 @@ class Channel:
         """
         if not isinstance(window, str):
             raise TypeError(f"window must be a str, not {type(window).__name__}")
-        core = self._file._core_checked()
+        core = self._file._core_current()
         return core.spectrum(self._frame.number, self.position, window, bool(full))
 
     def __repr__(self) -> str:
@@ -224,7 +234,7 @@ class Frame:
         ``channel`` picks one channel (a Channel or its position from 1); ``between`` measures only the
         samples between two times in seconds, ``(start, end)`` or the ``--between`` text ``"1m,2.5m"``.
         """
-        core = self._file._core_checked()
+        core = self._file._core_current()
         text = core.measure_json(self.number, self._file._channel_position(self, channel), between)
         return json.loads(text)["channels"]
 
@@ -237,7 +247,7 @@ class Frame:
         the file's sampling does not allow raises ``ValueError`` with the reason.
         """
         text = _filter_text(kind, low, high)
-        return [FilteredChannel(c) for c in self._file._core_checked().filter(self.number, text)]
+        return [FilteredChannel(c) for c in self._file._core_current().filter(self.number, text)]
 
     def __repr__(self) -> str:
         return f"<scopeline.Frame {self.number} of {self._file.path!r}>"
@@ -280,12 +290,15 @@ class File:
     """A loaded waveform file. Use :func:`open` to make one; it is a context manager.
 
     ``close()`` lets the file go: its frames can no longer be used, but arrays of codes taken earlier stay
-    valid (they keep the file's memory alive until they are gone).
+    valid (they keep the file's memory alive until they are gone). Measurements, spectra, filters, pictures
+    and exports read the file again from its path; they raise ``OSError`` once the file changed on disk
+    since it was opened.
     """
 
-    def __init__(self, core: Any, path: str) -> None:
+    def __init__(self, core: Any, path: str, identity: Tuple[int, int, int, int]) -> None:
         self._core: Any = core
         self.path: str = path
+        self._identity = identity
         self.replay: bool = core.replay
         self._info: Optional[Dict[str, Any]] = None
         self._frames = _Frames(self, core.frame_count())
@@ -294,6 +307,22 @@ class File:
         if self._core is None:
             raise ValueError("I/O operation on a closed scopeline.File")
         return self._core
+
+    def _core_current(self) -> Any:
+        """The core, for a call that reads the file again from its path (measurements, spectra, filters,
+        pictures, exports): refused with ``OSError`` when the file on disk is no longer the one opened, so
+        that no call mixes numbers of two versions of it."""
+        core = self._core_checked()
+        if _identity(self.path) != self._identity:
+            raise OSError(errno.ESTALE, "the file changed since it was opened; open it again", self.path)
+        return core
+
+    def _samples_core(self) -> Any:
+        """The core, for a call that reads a channel's samples: refused for a frame of screen images."""
+        core = self._core_checked()
+        if self.info["file"]["dataKind"] == _SCREEN_IMAGE_DATA_KIND:
+            raise ValueError("the frame holds a screen image, not samples")
+        return core
 
     def _channel_position(self, frame: Frame, channel: Union[None, int, Channel]) -> int:
         """The position from 1 (0 every channel) that ``--channel`` would take."""
@@ -339,7 +368,7 @@ class File:
         jobs = _position(jobs, "jobs")
         if jobs < 0:
             raise ValueError("jobs must be 0 (every core) or more")
-        text = self._core_checked().frame_rows_json(number, position, between, jobs, statistics)
+        text = self._core_current().frame_rows_json(number, position, between, jobs, statistics)
         return [json.loads(line) for line in text.splitlines() if line]
 
     def measure_frames(self, channel: Union[None, int, Channel] = None, between: Between = None,
@@ -396,7 +425,7 @@ class File:
         else:
             trend_text = str(_position(trend, "trend"))
         view_text, window_text, filter_text, zoom_text, cursors_text = texts
-        return self._core_checked().render(view_text, number, position, f"{width}x{height}", window_text,
+        return self._core_current().render(view_text, number, position, f"{width}x{height}", window_text,
                                            filter_text, zoom_text, cursors_text, trend_text)
 
     def export_csv(self, target: PathLike, frame: Union[None, int, Frame] = None,
@@ -425,9 +454,9 @@ class File:
         else:
             channel_text = ",".join(str(_position(c, "channels")) for c in channels)
         number = self._frame_number(1 if frame is None else frame)
-        written = self._core_checked().export_csv(os.fsencode(text), number, channel_text, bool(time),
+        written = self._core_current().export_csv(os.fsencode(text), number, channel_text, bool(time),
                                                   bool(time_zero_middle), bool(all_frames))
-        return [line for line in written.splitlines() if line]
+        return [os.fsdecode(path) for path in written]
 
     def close(self) -> None:
         """Lets the file go. Arrays of codes taken earlier stay valid; the frames can no longer be used."""
@@ -470,7 +499,8 @@ def open(path: PathLike, replay: bool = False) -> File:  # noqa: A001 - the modu
     os.close(os.open(text, os.O_RDONLY | os.O_NONBLOCK))
     # The core takes the name's bytes as the system gives them: a name that is not UTF-8 (a Latin-1 name from
     # an older archive) opens as it does in the tool.
+    identity = _identity(text)
     core, code, reason = _core.load(os.fsencode(text), bool(replay))
     if core is None:
         raise LoadError(text, code, reason)
-    return File(core, text)
+    return File(core, text, identity)

@@ -272,12 +272,17 @@ PYBIND11_MODULE(_core, m) {
             options.time = time;
             options.timeZeroMiddle = timeZeroMiddle;
             options.allFrames = allFrames;
-            CoreResult<std::string> result;
+            CoreResult<std::vector<std::string>> result;
             {
                 py::gil_scoped_release release;
                 result = file.ExportCsv(options);
             }
-            return Unwrap(std::move(result));
+            // The names as the system gives them (bytes): a name need not be UTF-8.
+            py::list written;
+            for (const std::string& path : Unwrap(std::move(result))) {
+                written.append(py::bytes(path));
+            }
+            return written;
         },
         py::arg("target"), py::arg("frame"), py::arg("channels"), py::arg("time"),
         py::arg("time_zero_middle"), py::arg("all_frames"));

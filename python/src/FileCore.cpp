@@ -311,13 +311,14 @@ CoreResult<gdi::Bitmap> FileCore::Render(RenderOptions options) const {
     return result;
 }
 
-CoreResult<std::string> FileCore::ExportCsv(ExportOptions options) const {
-    using Result = CoreResult<std::string>;
+CoreResult<std::vector<std::string>> FileCore::ExportCsv(ExportOptions options) const {
+    using Result = CoreResult<std::vector<std::string>>;
     options.paths = {m_path};
     options.common.replay = m_replay;
     std::ostringstream out;
     std::ostringstream err;
-    const int status = RunExport(options, out, err);
+    std::vector<std::string> written;
+    const int status = RunExport(options, out, err, &written);
     if (status == 2) {
         return Result::Fail(CoreFailure::Kind::Argument, FirstLine(err.str()));
     }
@@ -330,7 +331,7 @@ CoreResult<std::string> FileCore::ExportCsv(ExportOptions options) const {
         return Result::Fail(system ? CoreFailure::Kind::System : Refused(), line);
     }
     Result result;
-    result.value = out.str();
+    result.value = std::move(written);
     return result;
 }
 

@@ -127,8 +127,8 @@ public:
     // The picture `render` draws for the options (their path and replay are the file's).
     CoreResult<gdi::Bitmap> Render(RenderOptions options) const;
     // `export` of the file to the target with the options (their paths and replay are the file's): the
-    // paths written, one a line.
-    CoreResult<std::string> ExportCsv(ExportOptions options) const;
+    // paths written, as the system names them.
+    CoreResult<std::vector<std::string>> ExportCsv(ExportOptions options) const;
 
 private:
     // The measuring session, loaded on first use (with m_mutex held); null with the reason on failure.

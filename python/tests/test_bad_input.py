@@ -135,3 +135,37 @@ def test_screen_images_have_no_samples_to_measure(samples: Dict[str, Path]) -> N
         with pytest.raises(ValueError) as raised:
             f.frames[0].measure()
     assert done.stderr.decode().splitlines()[0] == f"{path}: {raised.value}"
+    # Nor samples to hand out: no silently empty arrays.
+    with scopeline.open(path) as f:
+        channel = f.frames[0].channels[0]
+        for read in (lambda: channel.codes, channel.volts, channel.times):
+            with pytest.raises(ValueError, match="the frame holds a screen image, not samples"):
+                read()
+
+
+CHANGED_CALLS = {
+    "measure": lambda f: f.frames[0].measure(),
+    "every frame": lambda f: f.measure_frames(),
+    "spectrum": lambda f: f.frames[0].channels[0].spectrum(),
+    "filter": lambda f: f.frames[0].filter("low", high=1000),
+    "render": lambda f: f.render(),
+    "export": lambda f: f.export_csv(os.path.dirname(f.path) + "/out.csv"),
+}
+
+
+@pytest.mark.parametrize("name", list(CHANGED_CALLS))
+def test_calls_that_read_the_file_again_refuse_a_changed_or_missing_file(samples: Dict[str, Path],
+                                                                        tmp_path: Path, name: str) -> None:
+    # Measurements, spectra, filters, pictures and exports read the file again from its path; the arrays
+    # come from the file as opened. A file replaced meanwhile would mix two versions of it.
+    path = tmp_path / "changing.sav"
+    path.write_bytes(samples["sav"].read_bytes())
+    with scopeline.open(path) as f:
+        codes = f.frames[0].channels[0].codes.copy()
+        path.write_bytes(samples["sav"].read_bytes() + b"\0")
+        with pytest.raises(OSError, match="changed since it was opened"):
+            CHANGED_CALLS[name](f)
+        path.unlink()
+        with pytest.raises(FileNotFoundError):
+            CHANGED_CALLS[name](f)
+        assert (f.frames[0].channels[0].codes == codes).all()  # what was loaded stays readable

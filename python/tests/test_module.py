@@ -39,6 +39,11 @@ def test_codes_equal_the_tools_codes(samples: Dict[str, Path], family: str, repl
             assert [c.name for c in channels] == [c["name"] for c in frame_json["channels"]]
             for channel, channel_json in zip(channels, frame_json["channels"]):
                 assert channel.index == channel_json["index"]
+                if family == "wfr":
+                    # Screen images: the tool lists no codes, and the module refuses rather than hand out
+                    # an empty array (test_bad_input).
+                    assert channel_json["codes"] == []
+                    continue
                 assert channel.codes.dtype.name == "int16"
                 assert channel.codes.tolist() == channel_json["codes"]
 
@@ -185,6 +190,19 @@ def test_export_writes_the_tools_file(samples: Dict[str, Path], tmp_path: Path, 
     assert (tmp_path / "module.csv").read_bytes() == (tmp_path / "tool.csv").read_bytes()
 
 
+@pytest.mark.parametrize("name", ['"quoted.csv', "tab\there.csv", "back\\slash.csv", "plain.csv"])
+def test_export_returns_the_paths_it_wrote(samples: Dict[str, Path], tmp_path: Path, name: str) -> None:
+    # The paths themselves, not the escaped text the tool prints; a second export to the same name takes a
+    # numbered name and says so.
+    with scopeline.open(samples["sav"]) as f:
+        first = f.export_csv(tmp_path / name)
+        second = f.export_csv(tmp_path / name)
+    stem, suffix = os.path.splitext(name)
+    assert first == [str(tmp_path / name)]
+    assert second == [str(tmp_path / f"{stem}_2{suffix}")]
+    assert all(os.path.isfile(path) for path in first + second)
+
+
 RENDERS = [
     ({}, []),
     ({"channel": 2}, ["--channel", "2"]),
@@ -291,7 +309,8 @@ def test_a_name_that_is_not_utf8_opens_measures_and_exports(samples: Dict[str, P
     expected = cli_json_lines("measure", "--all-frames", "--json", path)
     with scopeline.open(path) as f:
         assert f.measure_frames() == expected
-        f.export_csv(folder + b"/caf\xe9.csv")
+        written = f.export_csv(folder + b"/caf\xe9.csv")
+    assert [os.fsencode(name) for name in written] == [folder + b"/caf\xe9.csv"]
     done = run_cli("export", path, "-o", folder + b"/tool.csv")
     assert done.returncode == 0, done.stderr
     with open(folder + b"/caf\xe9.csv", "rb") as written, open(folder + b"/tool.csv", "rb") as tool:

@@ -120,6 +120,7 @@ struct ExportTargets {
 struct ExportedFile {
     bool ok = false;
     std::string line;    // the written path for standard output
+    std::string path;    // the written path itself
     std::string failure; // the line for standard error
 };
 
@@ -157,6 +158,7 @@ ExportedFile ExportFile(size_t index, const ExportOptions& options, const Export
     exported.ok = true;
     if (!targets.toStandardOutput) {
         exported.line = PrintablePath(result.path) + "\n";
+        exported.path = result.path;
     }
     return exported;
 }
@@ -211,7 +213,8 @@ bool ParseChannelNumbers(const std::string& text, std::vector<int>& indices, std
     return true;
 }
 
-int RunExport(ExportOptions& options, std::ostream& out, std::ostream& err) {
+int RunExport(ExportOptions& options, std::ostream& out, std::ostream& err,
+              std::vector<std::string>* written) {
     if (!CheckCommonOptions(options.common, "export", err)) {
         return 2;
     }
@@ -263,6 +266,9 @@ int RunExport(ExportOptions& options, std::ostream& out, std::ostream& err) {
             }
             out << exported.line;
             out.flush();
+            if (written != nullptr && !exported.path.empty()) {
+                written->push_back(exported.path);
+            }
         });
     return status;
 }

@@ -40,4 +40,6 @@ bool ParseChannelNumbers(const std::string& text, std::vector<int>& indices, std
 // go to the files in that order, as with one job. A file that fails is named on `err` with the reason and the
 // others still run; returns the exit status (0 all exported, 1 any file failed, 2 the options cannot be
 // used).
-int RunExport(ExportOptions& options, std::ostream& out, std::ostream& err);
+// `written`, when given, receives the paths written as they are (standard output prints them escaped).
+int RunExport(ExportOptions& options, std::ostream& out, std::ostream& err,
+              std::vector<std::string>* written = nullptr);
