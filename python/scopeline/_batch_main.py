@@ -4,9 +4,10 @@
                                        [--workers N | --scheduler tcp://HOST:PORT] [--frames-per-task N]
 
 The table is written as ``scopeline-cli measure --csv`` writes it, row by row as the files complete, in the
-order of the files. With ``--out`` it goes to a temporary file beside the target that replaces the target
-only once the batch is complete, with the failures table ``NAME.failures.csv`` beside it; an interrupted or
-broken run leaves both as they were.
+order of the files. With ``--out`` it goes to a temporary file beside the target that takes the target's
+name only once the batch is complete, with the failures table ``NAME.failures.csv`` beside it. An existing
+file is never replaced: the table then takes the next free name (``NAME_2.csv``, ``NAME_3.csv``, ...), as
+the export names its files, and says so on standard error. An interrupted or broken run leaves no file.
 """
 
 from __future__ import annotations
@@ -53,7 +54,8 @@ def _parser() -> argparse.ArgumentParser:
                       help="write the statistics of every file over its frames instead "
                            "(file,channel,id,name,unit,current,min,max,mean,std,count,invalid,min_frame,max_frame)")
     measure.add_argument("--out", metavar="FILE", default="-",
-                         help="the CSV file to write (replaced once complete); - or none: standard output")
+                         help="the CSV file to write once complete (an existing file is kept: the table then takes "
+                              "NAME_2.csv, ...); - or none: standard output")
     where = measure.add_mutually_exclusive_group()
     where.add_argument("--workers", type=int, metavar="N",
                        help="worker processes of the local cluster (default: the cores)")
@@ -65,12 +67,46 @@ def _parser() -> argparse.ArgumentParser:
     return parser
 
 
+def _numbered(target: str, number: int) -> str:
+    """The target's name with ``_N`` before its extension (the first is the target itself)."""
+    if number == 1:
+        return target
+    stem, suffix = os.path.splitext(target)
+    return f"{stem}_{number}{suffix}"
+
+
+def _give_free_name(temporary: str, target: str) -> str:
+    """Gives the complete temporary file the first free name of the target's numbered names, never
+    replacing a file that is there (a hard link fails on an existing name); returns the name taken."""
+    number = 1
+    while True:
+        name = _numbered(target, number)
+        try:
+            os.link(temporary, name)
+        except FileExistsError:
+            number += 1
+            continue
+        except OSError:
+            # A file system without hard links: claim the name first, then move the table onto the claim.
+            try:
+                os.close(os.open(name, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600))
+            except FileExistsError:
+                number += 1
+                continue
+            os.replace(temporary, name)
+            return name
+        os.unlink(temporary)
+        return name
+
+
 class _Table:
     """A CSV table written as it is made: to standard output, or to a temporary file beside the target
-    that takes the target's name (replacing a file there) only when :meth:`commit` is called."""
+    that takes the target's name (or, when a file has it, the next free numbered name) only when
+    :meth:`commit` is called."""
 
     def __init__(self, target: Optional[str], header: str) -> None:
         self.target = target
+        self.written: Optional[str] = None
         self._temporary: Optional[str] = None
         if target is None:
             self.stream: TextIO = sys.stdout
@@ -97,7 +133,7 @@ class _Table:
         self.stream.flush()
         os.fsync(self.stream.fileno())
         self.stream.close()
-        os.replace(self._temporary, self.target)
+        self.written = _give_free_name(self._temporary, self.target)
         self._temporary = None
 
     def discard(self) -> None:
@@ -175,6 +211,17 @@ def _check_out(out: Optional[str]) -> Optional[str]:
     return None
 
 
+def _check_scheduler(address: Optional[str]) -> Optional[str]:
+    """Why ``address`` is no scheduler address the batch can use, or None."""
+    if address is None:
+        return None
+    scheme, separator, rest = address.partition("://")
+    host, colon, port = rest.rpartition(":")
+    if not separator or scheme != "tcp" or not colon or not host or not port.isdigit() or not 0 < int(port) < 65536:
+        return f"{printable_path(address)} is not a scheduler address (tcp://HOST:PORT)"
+    return None
+
+
 def _connect(arguments: argparse.Namespace) -> Tuple[Any, Any]:
     """The client, and the local cluster to close afterwards (None for a scheduler given)."""
     from distributed import Client
@@ -195,6 +242,10 @@ def _measure(arguments: argparse.Namespace) -> int:
     problem = _check_out(out)
     if problem is not None:
         err.write(f"measure: --out: {problem}\n")
+        return EXIT_USAGE
+    problem = _check_scheduler(arguments.scheduler)
+    if problem is not None:
+        err.write(f"measure: --scheduler: {problem}\n")
         return EXIT_USAGE
     files, empty = batch.find_files(arguments.paths, arguments.recursive)
     kind = batch._STATISTICS if arguments.stats else batch._FRAMES if arguments.all_frames else batch._FRAME
@@ -246,8 +297,13 @@ def _measure(arguments: argparse.Namespace) -> int:
                     rows.flush()
                     progress.update(finished)
         progress.finish()
-        for table in tables:
-            table.commit()
+        rows.commit()
+        if failures is not None:
+            # The failures beside the table, named after the name it took.
+            failures.target = _failures_target(rows.written or rows.target)
+            failures.commit()
+        if out is not None and rows.written != out:
+            err.write(f"measure: {printable_path(out)} exists; the table is in {printable_path(rows.written)}\n")
         tables.clear()
     except (KeyboardInterrupt, _Interrupted):
         interrupted = True

@@ -345,8 +345,11 @@ class _LocalCluster:
         from distributed import Client, LocalCluster
 
         count = workers or os.cpu_count() or 1
+        # Every listening port on the loopback address: the scheduler's and the workers' HTTP servers start
+        # even without a dashboard, on every interface unless told otherwise.
         self.cluster = LocalCluster(n_workers=count, threads_per_worker=1, processes=True, host="127.0.0.1",
-                                    dashboard_address=None, silence_logs=logging.ERROR)
+                                    dashboard_address="127.0.0.1:0", worker_dashboard_address="127.0.0.1:0",
+                                    silence_logs=logging.ERROR)
         self.client = Client(self.cluster)
 
     def close(self) -> None:

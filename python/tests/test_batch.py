@@ -150,9 +150,13 @@ def test_command_writes_the_tools_csv_and_the_failures(client: Client, archive: 
     files = expected_files(archive)
     tool = run_cli("measure", "--all-frames", "--csv", *files)
     assert done.returncode == 1, done.stderr
-    # Byte for byte the tool's CSV, the existing file replaced; the failures beside it and on standard error.
+    # Byte for byte the tool's CSV, in the next free name: the existing file is kept. The failures beside it
+    # and on standard error.
+    assert out.read_text() == "an older table\n"
+    assert f"measure: {out} exists; the table is in {tmp_path / 'results_2.csv'}" in done.stderr.splitlines()
+    out = tmp_path / "results_2.csv"
     assert out.read_text() == tool.stdout
-    failures = pd.read_csv(tmp_path / "results.failures.csv", keep_default_na=False)
+    failures = pd.read_csv(tmp_path / "results_2.failures.csv", keep_default_na=False)
     assert list(failures.itertuples(index=False, name=None)) == cli_failures(tool.stderr)
     for line in tool.stderr.splitlines():
         assert line in done.stderr.splitlines()
@@ -161,7 +165,8 @@ def test_command_writes_the_tools_csv_and_the_failures(client: Client, archive: 
     umask = os.umask(0)
     os.umask(umask)
     assert stat.S_IMODE(out.stat().st_mode) == 0o666 & ~umask
-    assert sorted(p.name for p in tmp_path.iterdir()) == ["results.csv", "results.failures.csv"]
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["results.csv", "results_2.csv",
+                                                          "results_2.failures.csv"]
 
 
 def test_command_statistics_equal_the_tools_csv(client: Client, archive: Path) -> None:
@@ -204,6 +209,9 @@ def test_interrupted_command_leaves_the_old_table(client: Client, archive: Path,
     (["measure", "a.sav", "--frames-per-task", "0"], "--frames-per-task"),
     (["measure", "a.sav", "--out", "{tmp}/missing/results.csv"], "does not exist"),
     (["measure", "a.sav", "--out", "{tmp}"], "is a folder"),
+    (["measure", "a.sav", "--scheduler", "nonsense"], "is not a scheduler address"),
+    (["measure", "a.sav", "--scheduler", "tls://127.0.0.1:8786"], "is not a scheduler address"),
+    (["measure", "a.sav", "--scheduler", "tcp://127.0.0.1:http"], "is not a scheduler address"),
     (["measure"], "PATH"),
     (["convert", "a.sav"], "invalid choice"),
 ])
