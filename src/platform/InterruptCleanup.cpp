@@ -21,9 +21,10 @@ struct Slot {
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "the signal handler may only touch lock-free atomics");
 
-// One table per process, as the signal handler that reads it is. Far more slots than the programs ever have
-// writes under way at once (one export, one picture, the state file).
-constexpr int kSlots = 64;
+// One table per process, as the signal handler that reads it is. More slots than the programs ever have
+// writes under way at once: `export --jobs` writes up to 1024 files side by side, the application one export,
+// one picture and the state file.
+constexpr int kSlots = 1100;
 Slot g_slots[kSlots];
 // Sections under way in any thread, and whether a signal is ending the process.
 std::atomic<int> g_busy{0};
