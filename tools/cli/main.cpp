@@ -33,6 +33,7 @@
 #include <exception>
 #include <functional>
 #include <iostream>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -115,6 +116,13 @@ int Run(int argc, char** argv) {
 
 // An exception nothing else caught (out of memory) ends the tool with a message and status 1, not an abort.
 int main(int argc, char** argv) {
+    // A command over many files makes and frees buffers of a few megabytes per file (the file's codes, the
+    // view's window). By default the C library maps and unmaps each one, and with files on several threads
+    // those page faults and unmaps wait on each other in the kernel; kept in the heap, they are reused.
+    // Records beyond 64 MB are still mapped, and given back, on their own.
+    constexpr int kMappedFrom = 64 << 20;
+    mallopt(M_MMAP_THRESHOLD, kMappedFrom);
+    mallopt(M_TRIM_THRESHOLD, 2 * kMappedFrom);
     try {
         return Run(argc, argv);
     } catch (const std::exception& e) {
