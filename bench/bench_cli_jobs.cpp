@@ -8,6 +8,7 @@
 // `measure --json` (each file loaded, the frame on screen measured) and `measure --all-frames --json` (every
 // frame of each file measured). With several files, --jobs 2 measures two files at once, each on one thread.
 
+#include "support/QuietChild.h"
 #include "support/ScratchDir.h"
 #include "wavegen/SavWriter.h"
 #include "wavegen/Signals.h"
@@ -15,13 +16,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -77,27 +73,6 @@ private:
     bool m_ready = false;
 };
 
-// Runs the program with its output to /dev/null; false when it could not run or failed.
-bool RunChild(const std::vector<std::string>& argv) {
-    std::vector<char*> pointers;
-    for (const std::string& argument : argv) {
-        pointers.push_back(const_cast<char*>(argument.c_str()));
-    }
-    pointers.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int started = posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) {
-        return false;
-    }
-    int status = 0;
-    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 void MeasureBatch(benchmark::State& state, bool allFrames) {
     const Batch& batch = Batch::Get();
     if (!batch.Ready()) {
@@ -111,7 +86,7 @@ void MeasureBatch(benchmark::State& state, bool allFrames) {
     }
     argv.insert(argv.end(), batch.Paths().begin(), batch.Paths().end());
     for (auto _ : state) {
-        if (!RunChild(argv)) {
+        if (!benchsupport::RunQuietChild(argv)) {
             state.SkipWithError("scopeline-cli failed");
             return;
         }

@@ -12,22 +12,18 @@
 // file's size) and over_2x_MB (the peak less twice the file's size: the fixed part, which must not grow
 // with the file). The time is the child's whole run.
 
+#include "support/QuietChild.h"
 #include "support/ScratchDir.h"
 #include "wavegen/SavWriter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -93,26 +89,8 @@ private:
 
 // Runs the program and gives the peak resident size of its process in bytes (0 when it could not run).
 int64_t PeakOfChild(const std::vector<std::string>& argv) {
-    std::vector<char*> pointers;
-    for (const std::string& argument : argv) {
-        pointers.push_back(const_cast<char*>(argument.c_str()));
-    }
-    pointers.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int started = posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) {
-        return 0;
-    }
-    int status = 0;
     struct rusage usage {};
-    if (::wait4(pid, &status, 0, &usage) != pid) {
-        return 0;
-    }
+    benchsupport::RunQuietChild(argv, &usage);
     return int64_t{usage.ru_maxrss} * 1024; // kilobytes on Linux
 }
 
