@@ -85,6 +85,9 @@ def test_installed_package_works_outside_the_build(tmp_path: Path, samples: Dict
     script = ("import scopeline, sys; f = scopeline.open(sys.argv[1]); "
               "print(scopeline.__file__); print(len(f.frames[0].channels[0].codes))")
     environment = {"PATH": "/usr/bin:/bin", "PYTHONPATH": str(found[0].parent.parent)}
+    # A sanitizer build's module needs the sanitizer runtimes the suite was started with.
+    environment.update({name: os.environ[name] for name in ("LD_PRELOAD", "ASAN_OPTIONS", "UBSAN_OPTIONS")
+                        if name in os.environ})
     done = subprocess.run([sys.executable, "-c", script, str(samples["sav"])], capture_output=True,
                           env=environment, cwd=tmp_path)
     assert done.returncode == 0, done.stderr.decode()
