@@ -89,7 +89,7 @@ def _spectrum_rows(hertz: "np.ndarray", volts: "np.ndarray") -> List[str]:
 
 @pytest.mark.parametrize("full", [False, True])
 @pytest.mark.parametrize("window", ["hanning", "blackman", "hamming", "rectangle"])
-@pytest.mark.parametrize("family", ["sav", "dat", "uwr"])
+@pytest.mark.parametrize("family", ["sav", "rec", "dat", "uwr", "wf"])
 def test_spectrum_equals_the_tools_table(samples: Dict[str, Path], family: str, window: str,
                                         full: bool) -> None:
     path = str(samples[family])
