@@ -31,12 +31,9 @@ wavegen::SavChannel Channel(uint8_t index, wavegen::Shape shape, double periods)
     spec.count = kCodes;
     spec.periods = periods;
     spec.amplitude = 50;
-    spec.offset = 128;
     wavegen::SavChannel channel;
     channel.index = index;
-    channel.zeroCode = 128;
-    channel.voltsPerDiv = 1000000;
-    channel.samplePeriod = 5000000;
+    channel.samplePeriod = 5000000; // the zero code and scale are the defaults
     channel.codes = wavegen::Generate(spec);
     return channel;
 }

@@ -6,6 +6,7 @@
 #include "dialogs/MeasurementDialog.h"
 #include "dialogs/StripedTable.h"
 #include "dialogs/TrendWidget.h"
+#include "dsp/FrameRecordings.h"
 #include "dsp/MeasureResult.h"
 #include "platform/HeadlessWindow.h"
 #include "platform/StringTable.h"
@@ -34,22 +35,6 @@ namespace {
 
 constexpr int32_t kFreq = 13;
 
-wavegen::SavChannel Channel(uint8_t index, uint32_t count, double periods, double amplitude) {
-    wavegen::SignalSpec spec;
-    spec.count = count;
-    spec.periods = periods;
-    spec.amplitude = amplitude;
-    spec.offset = 128;
-    wavegen::SavChannel channel;
-    channel.index = index;
-    channel.zeroCode = 128;
-    channel.voltsPerDiv = 1000000;
-    channel.timePerDiv = 1000000000;
-    channel.samplePeriod = 20000000;
-    channel.codes = wavegen::Generate(spec);
-    return channel;
-}
-
 // Frame k (from 0): CH1 a sine of 1 kHz (1 + k / 100) over 1000 samples of 20 us; with `twoChannels`, CH2
 // a 500 Hz sine of 40 + k codes.
 std::string WriteRamp(const TempDir& dir, const std::string& name, int32_t frames, bool twoChannels = true,
@@ -58,9 +43,11 @@ std::string WriteRamp(const TempDir& dir, const std::string& name, int32_t frame
     for (int32_t k = 0; k < frames; ++k) {
         wavegen::SavFrame frame;
         const double seconds = count * 20e-6;
-        frame.channels = {Channel(0, count, 1000.0 * (1.0 + (k % 50) / 100.0) * seconds, 60.0)};
+        frame.channels = {
+            framerec::Channel(0, framerec::Sine(1000.0 * (1.0 + (k % 50) / 100.0) * seconds, 60.0, count))};
         if (twoChannels) {
-            frame.channels.push_back(Channel(1, count, 500.0 * seconds, 40.0 + k % 50));
+            frame.channels.push_back(
+                framerec::Channel(1, framerec::Sine(500.0 * seconds, 40.0 + k % 50, count)));
         }
         description.frames.push_back(frame);
     }
@@ -80,7 +67,8 @@ std::string WriteTwoTone(const TempDir& dir, const std::string& name, int32_t fr
     constexpr double kSamplePeriod = 5e-6;
     wavegen::SavDescription description;
     for (int32_t k = 0; k < frames; ++k) {
-        wavegen::SavChannel channel = Channel(0, kFirst, 1000.0 * kFirst * kSamplePeriod, 60.0);
+        wavegen::SavChannel channel =
+            framerec::Channel(0, framerec::Sine(1000.0 * kFirst * kSamplePeriod, 60.0, kFirst));
         channel.samplePeriod = 5000000;
         wavegen::SignalSpec second;
         second.count = kCount - kFirst;

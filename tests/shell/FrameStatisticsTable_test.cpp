@@ -2,6 +2,7 @@
 // whose frames vary in a known way, the page's texts, the frames its cells lead to, its copy and CSV, and the
 // same numbers as `scopeline-cli measure --stats --json`.
 
+#include "dsp/FrameRecordings.h"
 #include "dsp/MeasureResult.h"
 #include "dsp/MeasureValue.h"
 #include "platform/HeadlessWindow.h"
@@ -33,30 +34,11 @@ constexpr int32_t kPk2Pk = 5;
 constexpr int32_t kFreq = 13;
 
 // 1000 samples of 20 us: a record of 20 ms; 40 mV per code about code 128.
-constexpr uint32_t kCount = 1000;
-constexpr double kRecordS = 20e-3;
-constexpr double kVoltsPerCode = 0.04;
 // Frame k (from 0): CH1 a sine of f0 (1 + k / 100), f0 = 1 kHz; CH2 a 500 Hz sine of 40 + 5k codes sampled
 // 100 times a period, so that its peaks are samples and PK2PK is exact.
 constexpr double kF0 = 1000.0;
 constexpr double kBaseAmplitude = 40.0;
 constexpr double kAmplitudeStep = 5.0;
-
-wavegen::SavChannel Channel(uint8_t index, double periods, double amplitude) {
-    wavegen::SignalSpec spec;
-    spec.count = kCount;
-    spec.periods = periods;
-    spec.amplitude = amplitude;
-    spec.offset = 128;
-    wavegen::SavChannel channel;
-    channel.index = index;
-    channel.zeroCode = 128;
-    channel.voltsPerDiv = 1000000;
-    channel.timePerDiv = 1000000000;
-    channel.samplePeriod = 20000000;
-    channel.codes = wavegen::Generate(spec);
-    return channel;
-}
 
 // `frames` frames of the ramp; with `flatLast`, CH1 of the last frame is a constant level (no frequency).
 std::string WriteRamp(const TempDir& dir, const std::string& name, int32_t frames, bool flatLast = false) {
@@ -64,8 +46,9 @@ std::string WriteRamp(const TempDir& dir, const std::string& name, int32_t frame
     for (int32_t k = 0; k < frames; ++k) {
         wavegen::SavFrame frame;
         const bool flat = flatLast && k == frames - 1;
-        frame.channels = {Channel(0, kF0 * (1.0 + k / 100.0) * kRecordS, flat ? 0.0 : 60.0),
-                          Channel(1, 10.0, kBaseAmplitude + kAmplitudeStep * k)};
+        frame.channels = {framerec::Channel(0, framerec::Sine(kF0 * (1.0 + k / 100.0) * framerec::kRecordS,
+                                                              flat ? 0.0 : 60.0)),
+                          framerec::Channel(1, framerec::Sine(10.0, kBaseAmplitude + kAmplitudeStep * k))};
         description.frames.push_back(frame);
     }
     const std::string path = dir.File(name);
@@ -127,8 +110,8 @@ TEST_F(FrameStatisticsTest, TheFiguresOfAKnownRecordingHaveTheirClosedForms) {
     EXPECT_EQ(table->SummaryText().substr(0, 27), "12 frames, current frame 4.");
 
     const double last = kFrames - 1.0;
-    const double pk2pkStep = 2.0 * kAmplitudeStep * kVoltsPerCode;
-    const double pk2pk0 = 2.0 * kBaseAmplitude * kVoltsPerCode;
+    const double pk2pkStep = 2.0 * kAmplitudeStep * framerec::kVoltsPerCode;
+    const double pk2pk0 = 2.0 * kBaseAmplitude * framerec::kVoltsPerCode;
     const struct {
         const char* what;
         int32_t channel, code;
