@@ -24,7 +24,10 @@ GateCheck Refuse(GateFault fault, std::string reason) {
 } // namespace
 
 GateCheck CheckGate(const WDChannel& channel, const TimeGate& gate) {
-    const WDChannelSetting& setting = channel.Setting();
+    return CheckGate(channel.Samples() != nullptr ? channel.SampleCount() : 0, channel.Setting(), gate);
+}
+
+GateCheck CheckGate(uint32_t count, const WDChannelSetting& setting, const TimeGate& gate) {
     if (!(gate.start <= gate.end)) {
         return Refuse(GateFault::Reversed,
                       StringPrintf("the gate from %gs to %gs ends before it starts", gate.start, gate.end));
@@ -34,7 +37,6 @@ GateCheck CheckGate(const WDChannel& channel, const TimeGate& gate) {
         return Refuse(GateFault::NoSamplePeriod,
                       StringPrintf("%s has no sample period to place the gate in", setting.name.c_str()));
     }
-    const uint32_t count = channel.Samples() != nullptr ? channel.SampleCount() : 0;
     const double length = static_cast<double>(count) * period;
     const double startSamples = gate.start / period;
     const double endSamples = gate.end / period;

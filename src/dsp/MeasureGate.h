@@ -44,6 +44,10 @@ struct GateCheck {
 // counts as on the edge, so that times read back from the samples' own positions never miss them.
 GateCheck CheckGate(const WDChannel& channel, const TimeGate& gate);
 
+// The same for a record of `count` values placed `setting.samplePeriod` apart (the rows of a replay
+// envelope, say): the values i with start <= i x period <= end, the gate within [0, count x period].
+GateCheck CheckGate(uint32_t count, const WDChannelSetting& setting, const TimeGate& gate);
+
 // A channel that shows `span` of `channel`'s codes as its whole record, without a copy: the same settings,
 // Borrow storage pointing into the source's codes. It is measured exactly as a whole channel and is valid
 // while the source's codes are. A span beyond the codes is cut to them.

@@ -103,7 +103,29 @@ std::vector<SampleColumn> FrameColumns(const WDFrame& frame, const std::set<int3
 }
 
 bool HasRows(const std::vector<SampleColumn>& columns) {
-    return std::any_of(columns.begin(), columns.end(), [](const SampleColumn& c) { return c.Rows() > 0; });
+    return std::any_of(columns.begin(), columns.end(),
+                       [](const SampleColumn& c) { return c.WrittenRows() > 0; });
+}
+
+// Restricts the columns to the request's range, if it gives one. A column without rows has nothing to
+// restrict; any other must hold the whole range, else the export is refused naming the channel.
+ExportResult RestrictColumns(std::vector<SampleColumn>& columns, const CsvExportRequest& request,
+                             int64_t frame = -1) {
+    if (!request.range) {
+        return ExportResult{};
+    }
+    for (SampleColumn& column : columns) {
+        if (column.Rows() == 0) {
+            continue;
+        }
+        const GateCheck check = column.Restrict(*request.range);
+        if (!check) {
+            ExportResult result = Failed(ExportFailure::RangeRefused, frame);
+            result.detail = check.reason;
+            return result;
+        }
+    }
+    return ExportResult{};
 }
 
 std::string SampleHeader(const std::vector<SampleColumn>& columns, bool exportTime, bool frameColumn) {
@@ -195,6 +217,9 @@ std::vector<int32_t> ImageChannelNumbers(const std::set<int32_t>& requested) {
 
 ExportResult ExportImageFrame(const WDDocument& document, const WDFrame& frame,
                               const CsvExportRequest& request, UserMessages& messages) {
+    if (request.range) {
+        return Failed(ExportFailure::RangeOfImage);
+    }
     std::map<int32_t, ImageChannelScale> scales = ImageScales(frame);
     if (scales.empty()) {
         return Failed(ExportFailure::NoChannel);
@@ -243,7 +268,12 @@ ExportResult ExportSampleFrame(const WDDocument& document, const WDFrame& frame,
     if (!scaled.Ok()) {
         return scaled;
     }
-    return WriteSampleFrame(FrameColumns(frame, request.channels, replay), request, messages);
+    std::vector<SampleColumn> columns = FrameColumns(frame, request.channels, replay);
+    const ExportResult restricted = RestrictColumns(columns, request);
+    if (!restricted.Ok()) {
+        return restricted;
+    }
+    return WriteSampleFrame(columns, request, messages);
 }
 
 // Traces the image frames in turn and hands each one that shows any of the channel numbers to `take`, with
@@ -284,6 +314,9 @@ ExportResult WalkImageFrames(const WDDocument& document, const CsvExportRequest&
 
 ExportResult ExportAllImageFrames(const WDDocument& document, const CsvExportRequest& request,
                                   UserMessages& messages) {
+    if (request.range) {
+        return Failed(ExportFailure::RangeOfImage);
+    }
     const std::vector<int32_t> numbers = ImageChannelNumbers(request.channels);
     if (numbers.empty()) {
         return Failed(ExportFailure::NoChannel);
@@ -358,14 +391,24 @@ ExportResult ExportAllSampleFrames(const WDDocument& document, bool replay, cons
     if (!anyRows) {
         return Failed(ExportFailure::NoSamples);
     }
-    // Every frame's scales are checked before the file is begun: only settings are read here.
+    // Every frame's scales and range are checked before the file is begun: only settings are read here.
+    bool anyRangeRows = !request.range;
     for (size_t position = 0; position < document.frames.size(); ++position) {
-        const ExportResult scaled =
-            CheckSampleScales(RequestedChannels(document.frames[position], request.channels), replay,
-                              document.info, request.exportTime, int64_t(position));
+        const WDFrame& frame = document.frames[position];
+        const ExportResult scaled = CheckSampleScales(RequestedChannels(frame, request.channels), replay,
+                                                      document.info, request.exportTime, int64_t(position));
         if (!scaled.Ok()) {
             return scaled;
         }
+        std::vector<SampleColumn> columns = FrameColumns(frame, request.channels, replay);
+        const ExportResult restricted = RestrictColumns(columns, request, int64_t(position));
+        if (!restricted.Ok()) {
+            return restricted;
+        }
+        anyRangeRows = anyRangeRows || HasRows(columns);
+    }
+    if (!anyRangeRows) {
+        return Failed(ExportFailure::NoSamples);
     }
     AtomicFileWriter writer(messages, WriterOptions(request));
     if (!OpenWriter(writer, request)) {
@@ -390,6 +433,9 @@ ExportResult ExportAllSampleFrames(const WDDocument& document, bool replay, cons
                              [&](const WDChannel& channel) { return channel.Index() == index; });
             columns.push_back(found == frame.channels.end() ? SampleColumn::Absent(index)
                                                             : SampleColumn(*found, replay));
+        }
+        if (!RestrictColumns(columns, request).Ok()) {
+            return Failed(ExportFailure::RangeRefused); // checked above: cannot happen
         }
         if (!WriteSampleRows(writer, columns, request, StringPrintf("%d,", frame.number), result.rows)) {
             return Failed(ExportFailure::File);
@@ -454,6 +500,9 @@ ExportResult ExportCsv(const WaveView& view, const CsvExportRequest& request, Us
     ExportResult scaled = CheckSampleScales(frameChannels, replay, document->info, request.exportTime);
     if (scaled.Ok()) {
         scaled = CheckSampleScales(filteredChannels, false, document->info, request.exportTime);
+    }
+    if (scaled.Ok()) {
+        scaled = RestrictColumns(columns, request);
     }
     if (!scaled.Ok()) {
         return scaled;

@@ -24,6 +24,10 @@ std::string ExportFailureText(ExportFailure failure) {
         return LoadString(StringId::ExportedChannelHasNoVoltageScale);
     case ExportFailure::NoTimeScale:
         return LoadString(StringId::ExportedChannelHasNoSamplePeriod);
+    case ExportFailure::RangeRefused:
+        return LoadString(StringId::RangeOutsideRecord);
+    case ExportFailure::RangeOfImage:
+        return LoadString(StringId::RangeOfScreenImage);
     case ExportFailure::File:
         return LoadString(StringId::FileCouldNotBeWritten);
     }

@@ -1,11 +1,17 @@
 #pragma once
 
+#include "dsp/MeasureGate.h"
 #include "export/CsvNumberFormat.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
+
+// The kinds of file an export writes: CSV text (what the instrument's software wrote), HDF5 (one file, a
+// group per channel), or NumPy (a folder of one .npy per channel and a JSON file of their settings).
+enum class ExportFormat { Csv, Hdf5, Npy };
 
 // What to export: the file, the channels and the time options. Built by the export dialog's handler for each
 // Export click, and by the command-line tool from its options.
@@ -19,6 +25,13 @@ struct CsvExportRequest {
     // Called once the file is written, just before it takes its name (see AtomicFileOptions): files exported
     // side by side take the numbered names of a taken name in the caller's order.
     std::function<void()> beforeNaming;
+    ExportFormat format = ExportFormat::Csv;
+    // Only the samples whose times lie in this stretch (seconds from each record's first sample, the time
+    // column's axis before any shift), every one of them; the whole record when empty. Rows keep the numbers
+    // and times they have in the whole record's export, so a range is a slice of the whole.
+    std::optional<TimeGate> range;
+    bool compress = false; // HDF5: chunks compressed with gzip (level 4)
+    bool volts = false;    // NumPy: float32 volts (the CSV's values) instead of int16 codes
 };
 
 // Why an export wrote nothing.
@@ -33,6 +46,8 @@ enum class ExportFailure {
     NoPoints,             // the screen image shows nothing of the requested channels
     NoVoltageScale,       // an exported channel has no volts per code: its values cannot be computed
     NoTimeScale,          // times were asked and an exported channel has no sample period
+    RangeRefused,         // the range does not lie within an exported channel's record (detail says why)
+    RangeOfImage,         // a range was asked of a screen image, which holds traced points, not samples
     File,                 // the file could not be written; reported through the messages
 };
 

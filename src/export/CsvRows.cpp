@@ -66,7 +66,7 @@ private:
 
 SampleColumn::SampleColumn(const WDChannel& channel, bool replayLayout)
     : m_index(channel.Index()), m_present(true), m_replayLayout(replayLayout), m_codes(channel.Samples()),
-      m_count(channel.Samples() != nullptr ? channel.SampleCount() : 0) {
+      m_count(channel.Samples() != nullptr ? channel.SampleCount() : 0), m_setting(channel.Setting()) {
     const WDChannelSetting& setting = channel.Setting();
     // The zero code is a signed 16-bit value, as the traces read it.
     m_scales.SetScales(setting.samplePeriod, setting.voltsPerCode, int16_t(setting.zeroCode));
@@ -76,6 +76,19 @@ SampleColumn SampleColumn::Absent(int32_t index) {
     SampleColumn column;
     column.m_index = index;
     return column;
+}
+
+GateCheck SampleColumn::Restrict(const TimeGate& range) {
+    if (!m_present) {
+        return GateCheck{};
+    }
+    GateCheck check = CheckGate(Rows(), m_setting, range);
+    if (check) {
+        m_restricted = true;
+        m_first = check.span.first;
+        m_written = check.span.count;
+    }
+    return check;
 }
 
 int16_t SampleColumn::CodeAt(uint32_t row) const {
@@ -120,10 +133,12 @@ void AppendNamedChannelHeader(std::string& out, const std::string& name, bool ex
 
 bool WriteSampleRows(AtomicFileWriter& writer, const std::vector<SampleColumn>& columns,
                      const CsvExportRequest& request, const std::string& prefix, uint64_t& rows) {
+    uint32_t wholeCount = 0;
     uint32_t rowCount = 0;
     const SampleColumn* first = nullptr;
     for (const SampleColumn& column : columns) {
-        rowCount = std::max(rowCount, column.Rows());
+        wholeCount = std::max(wholeCount, column.Rows());
+        rowCount = std::max(rowCount, column.WrittenRows());
         if (first == nullptr && column.Present()) {
             first = &column;
         }
@@ -131,22 +146,23 @@ bool WriteSampleRows(AtomicFileWriter& writer, const std::vector<SampleColumn>& 
     const bool withTime = request.exportTime;
     double timeZero = 0.0;
     if (withTime && request.timeZeroMiddle && first != nullptr) {
-        timeZero = first->TimeAt(rowCount / 2 + 1);
+        timeZero = first->TimeAt(wholeCount / 2 + 1);
     }
     const CsvNumberFormat& format = request.numbers;
     std::vector<std::unique_ptr<ValueTexts>> texts(columns.size());
     for (size_t c = 0; c < columns.size(); ++c) {
-        if (columns[c].Rows() >= kValueTextRows) {
+        if (columns[c].WrittenRows() >= kValueTextRows) {
             texts[c] = std::make_unique<ValueTexts>(columns[c], format);
         }
     }
-    for (uint32_t row = 0; row < rowCount; ++row) {
+    for (uint32_t line = 0; line < rowCount; ++line) {
         if (!prefix.empty() && !writer.Append(prefix)) {
             return false;
         }
         char timeText[kCsvNumberMaxLength];
         size_t timeLength = 0;
         double timePeriod = 0.0;
+        uint32_t timeRow = 0;
         for (size_t c = 0; c < columns.size(); ++c) {
             const SampleColumn& column = columns[c];
             char* out = writer.Reserve(kCellReserve + 2);
@@ -156,11 +172,13 @@ bool WriteSampleRows(AtomicFileWriter& writer, const std::vector<SampleColumn>& 
             if (c > 0) {
                 *out++ = ',';
             }
-            if (row < column.Rows()) {
+            if (line < column.WrittenRows()) {
+                const uint32_t row = column.FirstRow() + line;
                 if (withTime) {
                     // Channels of one sampling share their time texts: made once per row.
-                    if (timeLength == 0 || column.SamplePeriod() != timePeriod) {
+                    if (timeLength == 0 || column.SamplePeriod() != timePeriod || row != timeRow) {
                         timePeriod = column.SamplePeriod();
+                        timeRow = row;
                         timeLength = size_t(WriteCsvNumber(timeText, column.TimeAt(row) - timeZero, format) -
                                             timeText);
                     }

@@ -20,8 +20,23 @@ LocalTime CurrentLocalTime() {
 }
 
 std::string ExportFileName(const LocalTime& time) {
-    return StringPrintf("WAV_%d%d%d%d%d%d.csv", time.year, time.month, time.day, time.hour, time.minute,
-                        time.second);
+    return ExportFileName(time, ExportFormat::Csv);
+}
+
+std::string ExportFileName(const LocalTime& time, ExportFormat format) {
+    const char* extension = "";
+    switch (format) {
+    case ExportFormat::Csv:
+        extension = ".csv";
+        break;
+    case ExportFormat::Hdf5:
+        extension = ".h5";
+        break;
+    case ExportFormat::Npy:
+        break;
+    }
+    return StringPrintf("WAV_%d%d%d%d%d%d%s", time.year, time.month, time.day, time.hour, time.minute,
+                        time.second, extension);
 }
 
 std::string PathInFolder(const std::string& folder, const std::string& name) {

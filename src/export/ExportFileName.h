@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/PathNames.h" // NumberedPath
+#include "export/CsvExportRequest.h" // ExportFormat
+#include "platform/PathNames.h"      // NumberedPath
 
 #include <string>
 
@@ -21,6 +22,8 @@ LocalTime CurrentLocalTime();
 // 09:05:03 gives "WAV_2018510953.csv". Different moments can share a name (1 Nov and 11 Jan; the same
 // second), which is why an export never replaces an existing file (see NumberedPath).
 std::string ExportFileName(const LocalTime& time);
+// The same name for an export of `format`: "WAV_….csv", "WAV_….h5", or the folder "WAV_…" of a NumPy export.
+std::string ExportFileName(const LocalTime& time, ExportFormat format);
 
 // The file `name` in `folder`: folder + "/" + name, without doubling a "/" the folder already ends with;
 // just the name for an empty folder (the working directory).

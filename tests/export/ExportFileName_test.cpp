@@ -23,6 +23,13 @@ TEST(ExportFileNameTest, TimestampWithoutLeadingZeros) {
     }
 }
 
+TEST(ExportFileNameTest, EachFormatHasItsExtension) {
+    const LocalTime time{2018, 5, 10, 9, 5, 3};
+    EXPECT_EQ(ExportFileName(time, ExportFormat::Csv), "WAV_2018510953.csv");
+    EXPECT_EQ(ExportFileName(time, ExportFormat::Hdf5), "WAV_2018510953.h5");
+    EXPECT_EQ(ExportFileName(time, ExportFormat::Npy), "WAV_2018510953");
+}
+
 TEST(ExportFileNameTest, NumberedPathsGoBeforeTheExtension) {
     struct Case {
         const char* path;
