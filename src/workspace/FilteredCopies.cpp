@@ -40,6 +40,21 @@ void FilteredCopies::AttachPlot(const PlotLayout& layout, WndDrawMemoryDC* surfa
     }
 }
 
+void FilteredCopies::ForEachTrace(const std::function<void(int32_t source, RenderChannel& trace)>& action) {
+    for (auto& [source, trace] : m_traces) {
+        action(source, trace);
+    }
+}
+
+void FilteredCopies::RestoreTraces(const std::map<int32_t, RenderChannel>& saved) {
+    for (auto& [source, trace] : m_traces) {
+        const auto it = saved.find(source);
+        if (it != saved.end()) {
+            trace = it->second;
+        }
+    }
+}
+
 void FilteredCopies::ResolveSources(const std::vector<RenderChannel>& traces) {
     for (auto& entry : m_sources) {
         entry.second.source = nullptr;

@@ -5,6 +5,7 @@
 #include "workspace/TraceColours.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -33,6 +34,11 @@ public:
     void Clear();
     // Attaches every copy to the plot again (a new surface or size).
     void AttachPlot(const PlotLayout& layout, WndDrawMemoryDC* surface);
+    // Every copy with its source channel index.
+    void ForEachTrace(const std::function<void(int32_t source, RenderChannel& trace)>& action);
+    // Puts back the copies as Traces() gave them earlier, each into its own trace, which keeps its place (the
+    // display points at it). Copies added or removed since are left alone.
+    void RestoreTraces(const std::map<int32_t, RenderChannel>& saved);
 
     // Points each record at its source's trace among `traces` (the frame record on screen; empty without).
     void ResolveSources(const std::vector<RenderChannel>& traces);

@@ -95,6 +95,39 @@ void TraceSet::ForEachTrace(const std::function<void(RenderChannel&)>& action) {
     }
 }
 
+void TraceSet::ForEachCurrentTrace(const std::function<void(RenderChannel&)>& action) {
+    if (FrameTraces* record = CurrentRecord()) {
+        for (RenderChannel& trace : record->traces) {
+            action(trace);
+        }
+    }
+}
+
+TraceSet::Snapshot TraceSet::Save() const {
+    Snapshot snapshot;
+    snapshot.current = m_current;
+    if (const FrameTraces* record = Current()) {
+        snapshot.traces = record->traces;
+    }
+    snapshot.displayed = m_displayed;
+    snapshot.measured = m_measured;
+    snapshot.reference = m_reference;
+    return snapshot;
+}
+
+void TraceSet::Restore(const Snapshot& snapshot) {
+    FrameTraces* record = CurrentRecord();
+    if (snapshot.current != m_current || record == nullptr ||
+        record->traces.size() != snapshot.traces.size()) {
+        return;
+    }
+    // Assigned one by one: the vector keeps its storage, so the selection's pointers stay valid.
+    std::copy(snapshot.traces.begin(), snapshot.traces.end(), record->traces.begin());
+    m_displayed = snapshot.displayed;
+    m_measured = snapshot.measured;
+    m_reference = snapshot.reference;
+}
+
 const FrameTraces* TraceSet::Current() const {
     return m_current < m_records.size() ? &m_records[m_current] : nullptr;
 }

@@ -49,6 +49,22 @@ public:
     void ReleaseOthers();
     // Every trace of every record.
     void ForEachTrace(const std::function<void(RenderChannel&)>& action);
+    // Every trace of the record on screen.
+    void ForEachCurrentTrace(const std::function<void(RenderChannel&)>& action);
+
+    // The traces of the record on screen and the selection as they are now, for Restore to put back after
+    // the traces were laid out elsewhere for a while (a picture of another size).
+    struct Snapshot {
+        size_t current = 0;
+        std::vector<RenderChannel> traces;
+        std::vector<RenderChannel*> displayed;
+        std::vector<RenderChannel*> measured;
+        RenderChannel* reference = nullptr;
+    };
+    Snapshot Save() const;
+    // Puts the snapshot back into the same traces, which keep their places, so every pointer into them stays
+    // valid. Nothing when the record on screen or its traces are no longer those of the snapshot.
+    void Restore(const Snapshot& snapshot);
 
     // The record on screen; null without one.
     const FrameTraces* Current() const;

@@ -87,6 +87,28 @@ void WaveSelect::Detach() {
     m_cursor2.EndDrag();
 }
 
+void WaveSelect::PlaceAt(int32_t x1, int32_t x2) {
+    if (m_surface == nullptr || m_reference == nullptr) {
+        return;
+    }
+    const gdi::Rect bounds = m_reference->PlotRect();
+    const int32_t y = (bounds.top + bounds.bottom) / 2;
+    MoveTo(m_cursor1, {x1, y}, true);
+    MoveTo(m_cursor2, {x2, y}, true);
+}
+
+WaveSelect::State WaveSelect::Save() const {
+    return {m_surface, m_reference, m_cursor1, m_cursor2, m_enabled};
+}
+
+void WaveSelect::Restore(const State& state) {
+    m_surface = state.surface;
+    m_reference = state.reference;
+    m_cursor1 = state.cursor1;
+    m_cursor2 = state.cursor2;
+    m_enabled = state.enabled;
+}
+
 void WaveSelect::UpdateValue(const ValueProbe& probe, MeasureReferenceLine& cursor) {
     if (m_reference == nullptr) {
         return;

@@ -37,6 +37,21 @@ public:
     // Forgets the surface and the reference trace (they are about to go): the mouse then changes nothing
     // until the next Reset.
     void Detach();
+    // Moves the cursors to the columns x1 and x2 (held inside the plot) and measures there, as clicks there
+    // would; nothing while detached.
+    void PlaceAt(int32_t x1, int32_t x2);
+
+    // The cursors with their places, values, surface and reference trace, for Restore to put back after the
+    // view was laid out elsewhere for a while (a picture of another size).
+    struct State {
+        WndDrawMemoryDC* surface = nullptr;
+        RenderChannel* reference = nullptr;
+        MeasureReferenceLine cursor1;
+        MeasureReferenceLine cursor2;
+        bool enabled = true;
+    };
+    State Save() const;
+    void Restore(const State& state);
     // Stores what the probe measured in the cursor, unless its index lies outside the trace's index window.
     void UpdateValue(const ValueProbe& probe, MeasureReferenceLine& cursor);
 

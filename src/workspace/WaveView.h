@@ -119,6 +119,12 @@ public:
     void PaintTo(gdi::DC* context);
     // Draws the whole picture into the surface (not presenting it).
     void Redraw();
+    // Draws the view into `surface`, a surface of its own of the given size, as it would look laid out
+    // there: the same frame, channels, captions and status text, each zoomed trace with its zoom window and
+    // the others with their whole record as that size lays them out, the cursors at the same places
+    // relative to the plot. Then the view is laid out on its own surface again exactly as it was; the own
+    // surface's pixels are not touched and nothing is presented.
+    void DrawOn(WndDrawMemoryDC* surface, int32_t width, int32_t height);
 
     // Replay.
     void Play(uint32_t periodMs);
@@ -215,6 +221,10 @@ private:
     void DropTracePointers();
     // Points the filter sources at the traces of the current frame record.
     void ResolveFilterSources();
+
+    // Binds the view to a surface of the given size and lays out the graticule and the traces of the frame
+    // on screen there, each with its whole record; the cursors wait for the refresh that follows.
+    void LayOut(WndDrawMemoryDC* surface, int32_t width, int32_t height);
 
     // Steps of Redraw.
     void DrawGrid(gdi::DC& dc);

@@ -20,6 +20,7 @@
 #include "units/UnitRegistry.h"
 #include "workspace/TraceColours.h"
 #include "workspace/TrendPlot.h"
+#include "workspace/ViewPicture.h"
 
 #include <CLI/CLI.hpp>
 
@@ -510,8 +511,8 @@ int DrawPlannedPicture(const RenderOptions& options, const RenderPlan& plan, gdi
     if (plan.cursors && !PlaceCursors(session, plan.cursor1, plan.cursor2, error)) {
         return fail("--cursors " + PrintableText(options.cursors) + ": " + error);
     }
-    session.Paint();
-    picture = session.Window().Screen();
+    // The picture the application saves or copies of the same view.
+    picture = DrawViewPicture(analysis, plan.size);
     return 0;
 }
 
