@@ -123,6 +123,10 @@ CommandState ClientController::QueryCommand(int32_t id) const {
         return {m_analysis.HasFile(), false};
     case cmd::kExport:
         return {waveform || replay, false};
+    case cmd::kSavePicture:
+    case cmd::kCopyPicture:
+        // Whatever the view shows, also a replay frame while it plays.
+        return {m_analysis.HasFile(), false};
     case cmd::kViewOriginal:
         return {waveform, view == ViewChoice::Original};
     case cmd::kViewFilterContrast:

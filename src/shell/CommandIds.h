@@ -32,6 +32,9 @@ constexpr int32_t kFrameCounter = 33010;
 // Stepping through a paused or stopped recording, beside the replay commands.
 constexpr int32_t kNextFrame = 604;
 constexpr int32_t kPreviousFrame = 605;
+// Pictures of the view, in the File menu beside the export.
+constexpr int32_t kSavePicture = 62500;
+constexpr int32_t kCopyPicture = 62501;
 constexpr int32_t kToolbarStandard = 33029;
 constexpr int32_t kToolbarReplay = 33030;
 constexpr int32_t kStatusBar = 33033;

@@ -31,10 +31,12 @@ MenuEntry Submenu(StringId textId, std::vector<MenuEntry> items) {
 
 std::vector<MenuEntry> BuildMainMenu() {
     return {
-        Submenu(StringId::MenuFile, {Item(cmd::kOpen, StringId::MenuOpen), Separator(),
-                                     Item(cmd::kFileInfo, StringId::FileInformation), Separator(),
-                                     Item(cmd::kExport, StringId::ExportData), Separator(),
-                                     Item(cmd::kExit, StringId::MenuExit)}),
+        Submenu(StringId::MenuFile,
+                {Item(cmd::kOpen, StringId::MenuOpen), Separator(),
+                 Item(cmd::kFileInfo, StringId::FileInformation), Separator(),
+                 Item(cmd::kExport, StringId::ExportData), Item(cmd::kSavePicture, StringId::MenuSavePicture),
+                 Item(cmd::kCopyPicture, StringId::MenuCopyPicture), Separator(),
+                 Item(cmd::kExit, StringId::MenuExit)}),
         Submenu(
             StringId::MenuView,
             {Item(cmd::kViewOriginal, StringId::MenuViewOriginal, true),
@@ -129,6 +131,8 @@ std::string CommandShortcut(int32_t id) {
         return "Right";
     case cmd::kPreviousFrame:
         return "Left";
+    case cmd::kCopyPicture:
+        return "Ctrl+Shift+C";
     default:
         return {};
     }

@@ -120,9 +120,10 @@ TEST_F(ClientControllerTest, WithoutAFileOnlyOpenAboutAndExitAreEnabled) {
     for (const int32_t id : {cmd::kOpen, cmd::kAbout, cmd::kExit}) {
         EXPECT_TRUE(Enabled(id)) << id;
     }
-    for (const int32_t id : {cmd::kFileInfo, cmd::kExport, cmd::kViewOriginal, cmd::kViewFft, cmd::kZoomX,
-                             cmd::kZoomReset, cmd::kMeasure, cmd::kAnalysisFft, cmd::kFilter, cmd::kPlay,
-                             cmd::kStop, cmd::kPause, cmd::kFrameCounter}) {
+    for (const int32_t id :
+         {cmd::kFileInfo, cmd::kExport, cmd::kViewOriginal, cmd::kViewFft, cmd::kZoomX, cmd::kZoomReset,
+          cmd::kMeasure, cmd::kAnalysisFft, cmd::kFilter, cmd::kPlay, cmd::kStop, cmd::kPause,
+          cmd::kFrameCounter, cmd::kSavePicture, cmd::kCopyPicture}) {
         EXPECT_FALSE(Enabled(id)) << id;
         EXPECT_FALSE(client.Execute(id)) << id;
     }
@@ -552,6 +553,27 @@ TEST_F(ClientControllerTest, AChannelNumberedMinusOneIsAChannelLikeAnyOther) {
     EXPECT_TRUE(popup[0].items[0].checked);
     EXPECT_FALSE(popup[0].items[1].checked);
     EXPECT_FALSE(popup[0].items[3].checked);
+}
+
+// A picture shows whatever the view shows: any loaded file, also a replay while it plays.
+TEST_F(ClientControllerTest, PicturesNeedOnlyALoadedFile) {
+    Attach();
+    const struct {
+        const char* name;
+        bool play;
+    } cases[] = {{"one.sav", false}, {"three.rec", false}, {"three.rec", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.play ? " playing" : ""));
+        ASSERT_TRUE(client.Open(WriteSav(dir, c.name, {{0}, {0}, {0}})));
+        if (c.play) {
+            ASSERT_TRUE(client.Execute(cmd::kPlay));
+        }
+        EXPECT_TRUE(Enabled(cmd::kSavePicture));
+        EXPECT_TRUE(Enabled(cmd::kCopyPicture));
+        if (c.play) {
+            ASSERT_TRUE(client.Execute(cmd::kStop));
+        }
+    }
 }
 
 TEST_F(ClientControllerTest, ReplayCommandsFollowTheReplayState) {

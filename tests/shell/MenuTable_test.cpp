@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,7 +32,7 @@ TEST(MenuTable, EveryEntryHasATextInBothLanguages) {
         std::set<int32_t> ids;
         int texts = 0;
         CollectIds(MainMenu(), ids, texts);
-        EXPECT_EQ(ids.size(), 26u);
+        EXPECT_EQ(ids.size(), 28u);
         // Every toolbar button is a menu command, or the frame counter.
         for (const int32_t id : StandardToolbar()) {
             EXPECT_TRUE(id == 0 || ids.count(id) == 1) << id;
@@ -63,13 +64,42 @@ TEST(MenuTable, ShortcutsAreMenuCommandsAndDoNotClash) {
         }
     }
     const std::map<std::string, std::set<int32_t>> expected = {
-        {"Ctrl+0", {cmd::kZoomReset}}, {"M", {cmd::kMeasureMode}},   {"Space", {cmd::kPlay, cmd::kPause}},
-        {"S", {cmd::kStop}},           {"Right", {cmd::kNextFrame}}, {"Left", {cmd::kPreviousFrame}},
+        {"Ctrl+0", {cmd::kZoomReset}},         {"M", {cmd::kMeasureMode}},
+        {"Space", {cmd::kPlay, cmd::kPause}},  {"S", {cmd::kStop}},
+        {"Right", {cmd::kNextFrame}},          {"Left", {cmd::kPreviousFrame}},
+        {"Ctrl+Shift+C", {cmd::kCopyPicture}},
     };
     EXPECT_EQ(byKeys, expected);
     EXPECT_TRUE(CommandShortcut(cmd::kOpen).empty());
     EXPECT_EQ(CommandText(cmd::kNextFrame), "Next frame");
     EXPECT_EQ(CommandTooltip(cmd::kPreviousFrame), "Previous frame");
+}
+
+// The picture commands sit in the File menu right after the export, before Exit's separator.
+TEST(MenuTable, ThePictureCommandsFollowTheExport) {
+    std::vector<int32_t> file;
+    for (const MenuEntry& entry : MainMenu()[0].items) {
+        file.push_back(entry.kind == MenuEntry::Kind::Separator ? 0 : entry.id);
+    }
+    EXPECT_EQ(file, (std::vector<int32_t>{cmd::kOpen, 0, cmd::kFileInfo, 0, cmd::kExport, cmd::kSavePicture,
+                                          cmd::kCopyPicture, 0, cmd::kExit}));
+    const struct {
+        uint16_t language;
+        const char* save;
+        const char* copy;
+        const char* tooltip;
+    } texts[] = {
+        {kLangEnglish, "Save picture...", "Copy picture", "Copy picture"},
+        {kLangChineseSimplified, "保存图片...", "复制图片", "复制图片"},
+    };
+    for (const auto& t : texts) {
+        SetUiLanguage(t.language);
+        EXPECT_EQ(CommandText(cmd::kSavePicture), t.save);
+        EXPECT_EQ(CommandText(cmd::kCopyPicture), t.copy);
+        EXPECT_EQ(CommandTooltip(cmd::kCopyPicture), t.tooltip);
+        EXPECT_FALSE(CommandPrompt(cmd::kSavePicture).empty());
+    }
+    SetUiLanguage(kLangEnglish);
 }
 
 TEST(MenuTable, PromptsAndTooltipsSplitAtTheLineBreak) {
