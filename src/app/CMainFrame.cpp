@@ -321,6 +321,12 @@ void CMainFrame::RunCommand(int id) {
     case cmd::kExport:
         OnExport();
         break;
+    case cmd::kSavePicture:
+        OnSavePicture();
+        break;
+    case cmd::kCopyPicture:
+        OnCopyPicture();
+        break;
     case cmd::kMeasure:
         OnMeasure();
         break;

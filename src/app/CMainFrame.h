@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appcore/AnalysisSettings.h"
+#include "platform/Geometry.h"
 #include "shell/ClientController.h"
 #include "shell/FftDialogModel.h"
 #include "shell/FilterDialogModel.h"
@@ -49,6 +50,10 @@ public:
     void RunCommand(int id);
     // Opens a file as the Open command would, after its dialog.
     bool OpenFile(const QString& path);
+    // What "Save picture..." does after its dialogs: writes the client view's picture at `size` to `path`,
+    // never over an existing file, and says in the status bar where it went; a failure is shown in a message
+    // box with its reason. The name the file received, empty on failure.
+    std::string SavePictureTo(const std::string& path, gdi::Size size);
     // Recomputes enabling and check marks of every command, the frame counter and the title.
     void RefreshCommands();
     // No toolbar menu on right-clicks.
@@ -75,6 +80,8 @@ private:
     void OnFileInfo();
     void OnFrameInfo();
     void OnExport();
+    void OnSavePicture();
+    void OnCopyPicture();
     void OnAbout();
     void OnFrameCounterChanged(int value);
 
@@ -82,6 +89,7 @@ private:
     SettingsStore& m_settings;
     AnalysisSettings& m_analysis;
     std::string m_csvFolder;
+    std::string m_pictureFolder; // where the last picture went; the CSV folder until then
     // Goes before the client view (a child widget, deleted after the members), which it draws into.
     ClientController m_controller;
     // The FFT and filter dialogs keep their choices for the window's lifetime (and in the state file).

@@ -1,3 +1,4 @@
+#include "TestApplication.h"
 #include "app/CChildView.h"
 #include "app/CMainFrame.h"
 #include "app/qt/QtTranslations.h"
@@ -50,19 +51,6 @@
 #include <vector>
 
 namespace {
-
-// One application object for the whole program, on the offscreen platform unless a display is chosen. It
-// is never destroyed: at exit Qt's own globals may already be gone.
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "tests_app";
-    static char* argv[] = {name, nullptr};
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    static QApplication* application = new QApplication(argc, argv);
-    return *application;
-}
 
 std::string WriteFile(const TempDir& dir, const std::string& name, int frames, int channels) {
     wavegen::SavDescription description;
