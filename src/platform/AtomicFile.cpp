@@ -199,6 +199,25 @@ bool AtomicFile::OpenNamed() {
     return Fail(FileOperation::Open, EEXIST);
 }
 
+std::string AtomicFile::DataPath() const {
+    if (m_fd < 0) {
+        return {};
+    }
+    if (!m_procPath.empty()) {
+        return m_procPath;
+    }
+    // A named temporary file: through /proc too when it shows this descriptor, so that a folder renamed
+    // meanwhile cannot matter.
+    const std::string procPath = "/proc/self/fd/" + std::to_string(m_fd);
+    struct stat direct {};
+    struct stat viaProc {};
+    if (::fstat(m_fd, &direct) == 0 && ::stat(procPath.c_str(), &viaProc) == 0 &&
+        direct.st_dev == viaProc.st_dev && direct.st_ino == viaProc.st_ino) {
+        return procPath;
+    }
+    return m_prefix + m_temporaryName;
+}
+
 bool AtomicFile::Write(const void* data, size_t size) {
     if (m_failed) {
         return false;

@@ -71,6 +71,11 @@ public:
     // Drops the file; nothing stays. Done by the destructor too.
     void Discard();
 
+    // A path that opens the temporary file again, for a library that writes only to files it opens by name
+    // (HDF5): /proc/self/fd/N of the open file, or the named temporary file's path when /proc is not there.
+    // What is written through it is part of the file Commit names. Empty when no file is open.
+    std::string DataPath() const;
+
     const std::string& TargetPath() const { return m_targetPath; }
     // The path the file received; empty until Commit succeeded.
     const std::string& CommittedPath() const { return m_committedPath; }

@@ -1,9 +1,11 @@
 #include "platform/InterruptCleanup.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@ enum SlotState : int { kFree = 0, kFilling = 1, kActive = 2 };
 
 struct Slot {
     std::atomic<int> state{kFree};
+    bool isFolder = false; // the name is a folder of files
     int folderFd = -1;
     char name[InterruptSection::kMaxName + 1] = {};
 };
@@ -41,6 +44,49 @@ sigset_t InterruptSignals() {
     return set;
 }
 
+// The kernel's directory entry as getdents64 returns it (readdir is not safe in a signal handler).
+struct DirectoryEntry64 {
+    uint64_t inode;
+    int64_t offset;
+    uint16_t length;
+    uint8_t type;
+    char name[1];
+};
+
+// Removes the files of the folder `name` in `parentFd`, then the folder; only calls that are safe in a
+// signal handler. Entries removed while the folder is read can make the kernel skip others, so it is read
+// again from its start until it is empty (a few rounds at most).
+void RemoveFolder(int parentFd, const char* name) {
+    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        alignas(8) char buffer[4096];
+        for (int round = 0; round < 64; ++round) {
+            if (::lseek(fd, 0, SEEK_SET) != 0) {
+                break;
+            }
+            bool removed = false;
+            long length = 0;
+            while ((length = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer)) > 0) {
+                for (long at = 0; at < length;) {
+                    const auto* entry = reinterpret_cast<const DirectoryEntry64*>(buffer + at);
+                    const char* entryName = entry->name;
+                    const bool dots = entryName[0] == '.' &&
+                                      (entryName[1] == '\0' || (entryName[1] == '.' && entryName[2] == '\0'));
+                    if (!dots && ::unlinkat(fd, entryName, 0) == 0) {
+                        removed = true;
+                    }
+                    at += entry->length;
+                }
+            }
+            if (!removed) {
+                break;
+            }
+        }
+        ::close(fd);
+    }
+    ::unlinkat(parentFd, name, AT_REMOVEDIR);
+}
+
 void OnInterrupt(int signal) {
     g_ending.store(true);
     // A section in another thread is a few system calls from its end; once it ends, every name it created
@@ -50,8 +96,13 @@ void OnInterrupt(int signal) {
         ::nanosleep(&pause, nullptr);
     }
     for (Slot& slot : g_slots) {
-        if (slot.state.load() == kActive) {
+        if (slot.state.load() == kActive && !slot.isFolder) {
             ::unlinkat(slot.folderFd, slot.name, 0);
+        }
+    }
+    for (Slot& slot : g_slots) {
+        if (slot.state.load() == kActive && slot.isFolder) {
+            RemoveFolder(slot.folderFd, slot.name);
         }
     }
     // End as the signal would have without this handler. The signal is blocked while the handler runs, so
@@ -104,6 +155,14 @@ InterruptSection::~InterruptSection() {
 }
 
 int InterruptSection::Register(int folderFd, const char* name) {
+    return RegisterName(folderFd, name, false);
+}
+
+int InterruptSection::RegisterFolder(int folderFd, const char* name) {
+    return RegisterName(folderFd, name, true);
+}
+
+int InterruptSection::RegisterName(int folderFd, const char* name, bool isFolder) {
     const size_t length = std::strlen(name);
     if (!m_entered || length > kMaxName) {
         return -1;
@@ -112,6 +171,7 @@ int InterruptSection::Register(int folderFd, const char* name) {
         int expected = kFree;
         if (g_slots[i].state.compare_exchange_strong(expected, kFilling)) {
             g_slots[i].folderFd = folderFd;
+            g_slots[i].isFolder = isFolder;
             std::memcpy(g_slots[i].name, name, length + 1);
             g_slots[i].state.store(kActive);
             return i;

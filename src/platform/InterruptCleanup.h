@@ -3,10 +3,10 @@
 #include <csignal>
 #include <cstddef>
 
-// Removes the named temporary files of unfinished writes when the program is interrupted (SIGINT, SIGTERM,
-// SIGHUP), so that an interrupted export or picture leaves nothing behind. Writers register the names they
-// create (a folder descriptor and a short name, see AtomicFile); the handler unlinks every registered name
-// and then ends the program as the signal's default action would, by raising it again.
+// Removes the named temporary files (and folders) of unfinished writes when the program is interrupted
+// (SIGINT, SIGTERM, SIGHUP), so that an interrupted export or picture leaves nothing behind. Writers register
+// the names they create (a folder descriptor and a short name, see AtomicFile); the handler unlinks every
+// registered name and then ends the program as the signal's default action would, by raising it again.
 //
 // The handler is installed by a program's main function, never by library code: signals are the program's
 // business. Without it a write still removes its temporary file on every failure it sees, but not when a
@@ -37,10 +37,15 @@ public:
     // stay open until the name is forgotten. Returns a handle for Forget, or -1 when the name is too long or
     // the table is full (the file is then not removed on interruption).
     int Register(int folderFd, const char* name);
+    // Registers the folder `name` in `folderFd` for removal on interruption, with the files in it (a folder
+    // of files built under a temporary name; it holds no folders). Folders go after the registered files.
+    int RegisterFolder(int folderFd, const char* name);
     // Forgets a registered name; -1 is ignored.
     void Forget(int handle);
 
 private:
+    int RegisterName(int folderFd, const char* name, bool isFolder);
+
     sigset_t m_previousMask{}; // the thread's signal mask before the section
     bool m_entered = false;
 };
