@@ -45,6 +45,11 @@ public:
     double TimeAt(uint32_t row) const;
     // Picoseconds between two samples.
     double SamplePeriod() const { return m_scales.XScale(); }
+    // The codes as loaded (both envelope halves in the replay layout), without a copy: exports of codes write
+    // them straight from here. Null for an absent column.
+    const int16_t* Codes() const { return m_codes; }
+    uint32_t CodeCount() const { return m_count; }
+    bool ReplayLayout() const { return m_replayLayout; }
     // The channel's settings (absent columns: defaults).
     const WDChannelSetting& Setting() const { return m_setting; }
     // Volts of a code: the channel's y of the code (single precision) / 1000 / 1000 in single precision.

@@ -1,0 +1,212 @@
+#include "export/ExportSelection.h"
+
+#include "formats/ChannelScales.h"
+#include "model/WDDocument.h"
+#include "workspace/WaveView.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <utility>
+
+namespace {
+
+ExportResult Unscaled(ChannelScale scale, std::string detail, int64_t frame) {
+    ExportResult result = ExportFailed(
+        scale == ChannelScale::Voltage ? ExportFailure::NoVoltageScale : ExportFailure::NoTimeScale, frame);
+    result.detail = std::move(detail);
+    return result;
+}
+
+// The filtered channel the view shows under a channel index, if any.
+const WDChannel* FilteredChannel(const WaveView& view, int32_t index) {
+    const auto source = view.FilterSources().find(index);
+    if (source == view.FilterSources().end()) {
+        return nullptr;
+    }
+    const auto trace = view.FilteredTraces().find(source->second.sourceIndex);
+    if (trace == view.FilteredTraces().end() || trace->second.Channel() == nullptr ||
+        trace->second.Channel()->Index() != index) {
+        return nullptr;
+    }
+    return trace->second.Channel();
+}
+
+} // namespace
+
+bool IsImageDocument(const WDDocument& document) {
+    return HoldsScreenImages(document.info);
+}
+
+ExportResult ExportFailed(ExportFailure failure, int64_t frame) {
+    ExportResult result;
+    result.failure = failure;
+    result.frame = frame;
+    return result;
+}
+
+ExportResult CheckSampleScales(const std::vector<const WDChannel*>& channels, bool replay,
+                               const WFileInfo& info, bool exportTime, int64_t frame) {
+    for (const WDChannel* channel : channels) {
+        if (SampleColumn(*channel, replay).Rows() == 0) {
+            continue;
+        }
+        for (const ChannelScale scale : {ChannelScale::Voltage, ChannelScale::Time}) {
+            if ((scale == ChannelScale::Voltage || exportTime) &&
+                !HasSampleScale(channel->Setting(), scale)) {
+                return Unscaled(scale, MissingSampleScaleText(channel->Setting(), info, scale), frame);
+            }
+        }
+    }
+    return ExportResult{};
+}
+
+ExportResult CheckImageScales(const WDFrame& frame, const std::vector<int32_t>& numbers, bool exportTime,
+                              int64_t position) {
+    for (const WDChannel& channel : frame.channels) {
+        if (std::find(numbers.begin(), numbers.end(), channel.Index() + 1) == numbers.end()) {
+            continue;
+        }
+        for (const ChannelScale scale : {ChannelScale::Voltage, ChannelScale::Time}) {
+            if ((scale == ChannelScale::Voltage || exportTime) && !HasPixelScale(channel.Setting(), scale)) {
+                return Unscaled(scale, MissingPixelScaleText(channel.Setting(), scale), position);
+            }
+        }
+    }
+    return ExportResult{};
+}
+
+std::vector<const WDChannel*> RequestedChannels(const WDFrame& frame, const std::set<int32_t>& requested) {
+    std::vector<const WDChannel*> channels;
+    for (const WDChannel& channel : frame.channels) {
+        if (requested.count(channel.Index()) != 0) {
+            channels.push_back(&channel);
+        }
+    }
+    return channels;
+}
+
+std::vector<SampleColumn> FrameColumns(const WDFrame& frame, const std::set<int32_t>& requested,
+                                       bool replay) {
+    std::vector<SampleColumn> columns;
+    for (const WDChannel* channel : RequestedChannels(frame, requested)) {
+        columns.emplace_back(*channel, replay);
+    }
+    return columns;
+}
+
+bool HasRows(const std::vector<SampleColumn>& columns) {
+    return std::any_of(columns.begin(), columns.end(),
+                       [](const SampleColumn& c) { return c.WrittenRows() > 0; });
+}
+
+ExportResult RestrictColumns(std::vector<SampleColumn>& columns, const CsvExportRequest& request,
+                             int64_t frame) {
+    if (!request.range) {
+        return ExportResult{};
+    }
+    for (SampleColumn& column : columns) {
+        if (column.Rows() == 0) {
+            continue;
+        }
+        const GateCheck check = column.Restrict(*request.range);
+        if (!check) {
+            ExportResult result = ExportFailed(ExportFailure::RangeRefused, frame);
+            result.detail = check.reason;
+            return result;
+        }
+    }
+    return ExportResult{};
+}
+
+std::vector<SampleColumn> ViewColumns(const WaveView& view, const FrameTraces& record,
+                                      const std::set<int32_t>& requested, bool replay,
+                                      std::vector<const WDChannel*>& frameChannels,
+                                      std::vector<const WDChannel*>& filteredChannels) {
+    std::vector<SampleColumn> columns;
+    std::set<int32_t> found;
+    for (const RenderChannel& trace : record.traces) {
+        const WDChannel* channel = trace.Channel();
+        if (channel != nullptr && requested.count(channel->Index()) != 0) {
+            columns.emplace_back(*channel, replay);
+            frameChannels.push_back(channel);
+            found.insert(channel->Index());
+        }
+    }
+    for (int32_t index : requested) {
+        if (found.count(index) == 0) {
+            if (const WDChannel* filtered = FilteredChannel(view, index)) {
+                // Headed by its own name, so it is not taken for a channel of the file.
+                columns.emplace_back(*filtered, false);
+                columns.back().SetLabel(filtered->Name());
+                filteredChannels.push_back(filtered);
+            }
+        }
+    }
+    return columns;
+}
+
+std::map<int32_t, ImageChannelScale> ImageScales(const WDFrame& frame) {
+    std::map<int32_t, ImageChannelScale> scales;
+    for (const WDChannel& channel : frame.channels) {
+        scales.emplace(channel.Index(), WaveFileUwrParser::ScaleOf(channel));
+    }
+    return scales;
+}
+
+ExportFailure TraceFrame(const WDFrame& frame, std::vector<uint8_t>& pixels, WaveFileUwrParser& tracer) {
+    if (!DecodeScreenImage(frame, pixels)) {
+        return ExportFailure::ImageUndecodable;
+    }
+    switch (tracer.Trace(pixels.data(), pixels.size())) {
+    case WaveFileUwrParser::TraceResult::Ok:
+        break;
+    case WaveFileUwrParser::TraceResult::TooShort:
+        return ExportFailure::ImageTooShort;
+    case WaveFileUwrParser::TraceResult::UnscaledChannel:
+        return ExportFailure::ImageChannelUnscaled;
+    }
+    return ExportFailure::None;
+}
+
+std::vector<int32_t> ImageChannelNumbers(const std::set<int32_t>& requested) {
+    std::vector<int32_t> numbers;
+    for (int32_t index : requested) {
+        if (index >= 0 && index < WaveFileUwrParser::kChannels) {
+            numbers.push_back(index + 1);
+        }
+    }
+    return numbers;
+}
+
+ExportResult WalkImageFrames(const WDDocument& document, const CsvExportRequest& request,
+                             const std::vector<int32_t>& numbers, const ImageFrameTake& take) {
+    std::vector<uint8_t> pixels;
+    for (size_t position = 0; position < document.frames.size(); ++position) {
+        const WDFrame& frame = document.frames[position];
+        std::map<int32_t, ImageChannelScale> scales = ImageScales(frame);
+        if (scales.empty()) {
+            continue; // a frame without channels holds nothing to trace
+        }
+        WaveFileUwrParser tracer(WaveFileUwrParser::StartsAtDisplay(document.info.deviceModel),
+                                 request.timeZeroMiddle, std::move(scales));
+        const ExportFailure traced = TraceFrame(frame, pixels, tracer);
+        if (traced != ExportFailure::None) {
+            return ExportFailed(traced, int64_t(position));
+        }
+        std::vector<int32_t> shown;
+        std::copy_if(numbers.begin(), numbers.end(), std::back_inserter(shown),
+                     [&](int32_t number) { return !tracer.Points(number).empty(); });
+        if (shown.empty()) {
+            continue;
+        }
+        const ExportResult scaled = CheckImageScales(frame, shown, request.exportTime, int64_t(position));
+        if (!scaled.Ok()) {
+            return scaled;
+        }
+        if (!take(frame, tracer)) {
+            return ExportFailed(ExportFailure::File);
+        }
+    }
+    return ExportResult{};
+}
