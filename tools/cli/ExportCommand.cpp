@@ -10,6 +10,7 @@
 #include "appcore/Environment.h"
 #include "appcore/NumberLocale.h"
 #include "export/CsvExport.h"
+#include "export/Export.h"
 #include "export/ExportFileName.h"
 #include "loader/FileLoader.h"
 
@@ -58,6 +59,10 @@ CsvExportRequest MakeRequest(const std::string& target, const ExportOptions& opt
     request.timeZeroMiddle = options.timeZeroMiddle;
     request.numbers = ProcessNumberFormat();
     request.channels.insert(channels.begin(), channels.end());
+    request.format = options.format;
+    request.range = options.range;
+    request.compress = options.compress;
+    request.volts = options.volts;
     return request;
 }
 
@@ -77,7 +82,7 @@ ExportResult ExportOneFrame(const std::string& path, const std::string& target, 
         request.channels = session.Analysis().GetChannelIds();
     }
     RecordingUserMessages messages;
-    const ExportResult result = ExportCsv(session.Analysis().TimeView(), request, messages);
+    const ExportResult result = ExportViewFile(session.Analysis().TimeView(), request, messages);
     if (!result.Ok()) {
         error = FailureText(result, messages);
     }
@@ -103,7 +108,8 @@ ExportResult ExportAllFrames(const std::string& path, const std::string& target,
         }
     }
     RecordingUserMessages messages;
-    const ExportResult result = ExportAllFramesCsv(loaded.document, options.common.replay, request, messages);
+    const ExportResult result =
+        ExportAllFramesFile(loaded.document, options.common.replay, request, messages);
     if (!result.Ok()) {
         error = FailureText(result, messages);
     }
@@ -136,10 +142,10 @@ ExportedFile ExportFile(size_t index, const ExportOptions& options, const Export
     } done{turns, index};
     const std::string& path = options.paths[index];
     ExportedFile exported;
-    const std::string target = targets.toStandardOutput ? std::string("-")
-                               : targets.toFolder
-                                   ? PathInFolder(options.output, ExportFileName(CurrentLocalTime()))
-                                   : options.output;
+    const std::string target =
+        targets.toStandardOutput ? std::string("-")
+        : targets.toFolder ? PathInFolder(options.output, ExportFileName(CurrentLocalTime(), options.format))
+                           : options.output;
     std::string missing;
     if (!targets.toStandardOutput && FolderMissing(target, missing)) {
         exported.failure = PrintablePath(path) + ": " + ExportFailureText(ExportFailure::File) + " (" +
@@ -163,16 +169,58 @@ ExportedFile ExportFile(size_t index, const ExportOptions& options, const Export
     return exported;
 }
 
+// Checks --format, --between, --compress and --volts; false with the message on `err`.
+bool CheckFormatOptions(ExportOptions& options, std::ostream& err) {
+    if (options.formatText == "csv") {
+        options.format = ExportFormat::Csv;
+    } else if (options.formatText == "hdf5") {
+        options.format = ExportFormat::Hdf5;
+    } else if (options.formatText == "npy") {
+        options.format = ExportFormat::Npy;
+    } else {
+        err << "export: --format: " << QuotedText(options.formatText)
+            << " is not a format (csv, hdf5 or npy)\n";
+        return false;
+    }
+    if (options.compress && options.format != ExportFormat::Hdf5) {
+        err << "export: --compress: only HDF5 files are compressed (--format hdf5)\n";
+        return false;
+    }
+    if (options.volts && options.format != ExportFormat::Npy) {
+        err << "export: --volts: only NumPy exports hold volts instead of codes (--format npy)\n";
+        return false;
+    }
+    if (options.betweenOption != nullptr && options.betweenOption->count() > 0) {
+        TimeGate gate;
+        std::string error;
+        if (!ParseTimeGate(options.betweenText, gate, error)) {
+            err << "export: --between: " << error << "\n";
+            return false;
+        }
+        // The replay layout holds two envelope halves, not samples in time, and the application shows no
+        // cursors on it.
+        if (options.common.replay) {
+            err << "export: " << ReplayRefusal("--between") << "\n";
+            return false;
+        }
+        options.range = gate;
+    }
+    return true;
+}
+
 } // namespace
 
 CLI::App* AddExportCommand(CLI::App& app, ExportOptions& options) {
     CLI::App* command = app.add_subcommand(
-        "export", "write a frame (or every frame) of waveform files as CSV, as the export dialog does");
+        "export",
+        "write a frame (or every frame) of waveform files as CSV, HDF5 or NumPy files, as the export "
+        "dialog does");
     command->add_option("FILE", options.paths, "the waveform files")->required();
     command
-        ->add_option("-o,--output", options.output,
-                     "the CSV file to write, a folder where each file gets a timestamp name, or - for "
-                     "standard output")
+        ->add_option(
+            "-o,--output", options.output,
+            "the file to write (a folder for npy), a folder where each file gets a timestamp name, or - "
+            "for standard output (csv only)")
         ->required();
     AddFrameOption(*command, options.common, "the frame to export");
     command->add_option("--channels", options.channels, "all (default) or channel numbers such as 1,3");
@@ -182,6 +230,15 @@ CLI::App* AddExportCommand(CLI::App& app, ExportOptions& options) {
     AddReplayOption(*command, options.common);
     command->add_flag("--all-frames", options.allFrames,
                       "every frame of the file into one CSV, a frame column first (streamed)");
+    command->add_option(
+        "--format", options.formatText,
+        "csv (default: text, as the instrument's software wrote), hdf5 (one .h5 file) or npy (a "
+        "folder of .npy files and metadata.json); see the README for their layout");
+    options.betweenOption = command->add_option("--between", options.betweenText,
+                                                "only the samples between T1,T2 (seconds from the record's "
+                                                "first sample: 1m,2.5m), every one of them");
+    command->add_flag("--compress", options.compress, "with --format hdf5: gzip-compressed chunks (level 4)");
+    command->add_flag("--volts", options.volts, "with --format npy: float32 volts instead of int16 codes");
     options.jobsOption = command->add_option(
         "--jobs", options.jobsText,
         "N files exported side by side (default: one at a time); the output is that of --jobs 1");
@@ -229,15 +286,25 @@ int RunExport(ExportOptions& options, std::ostream& out, std::ostream& err,
         err << "export: --jobs: " << error << "\n";
         return 2;
     }
+    if (!CheckFormatOptions(options, err)) {
+        return 2;
+    }
     if (options.allFrames && options.common.FrameGiven()) {
         err << "export: --frame: --all-frames writes every frame; give one of the two\n";
         return 2;
     }
     const bool toStandardOutput = IsStandardOutput(options.output);
+    if (toStandardOutput && options.format != ExportFormat::Csv) {
+        err << "export: -o -: standard output takes CSV only; name a file or folder for "
+            << options.formatText << "\n";
+        return 2;
+    }
     if (toStandardOutput && options.paths.size() > 1) {
         err << "export: -o -: standard output takes the CSV of one file; name a folder for several\n";
         return 2;
     }
+    // A NumPy export is itself a folder: -o names it unless it exists, in which case the export goes inside
+    // with a timestamp name (as a file export into an existing folder does).
     const bool toFolder = !toStandardOutput && IsFolder(options.output);
     // A name ending in "/" means a folder: when it is missing, each file says so.
     const bool namesFolder = !options.output.empty() && options.output.back() == '/';
