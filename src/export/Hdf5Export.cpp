@@ -299,7 +299,7 @@ bool Hdf5Writer::WriteSampleChannel(hid_t file, const PlannedSampleChannel& chan
         return false;
     }
     if (attributes.samplePeriodPs &&
-        (!DoubleAttribute(group.Id(), "sample_period", *attributes.samplePeriodPs * 1e-12) ||
+        (!DoubleAttribute(group.Id(), "sample_period", *attributes.samplePeriodPs / 1e12) ||
          !DoubleAttribute(group.Id(), "sample_period_ps", *attributes.samplePeriodPs))) {
         return false;
     }

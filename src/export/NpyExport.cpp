@@ -135,7 +135,7 @@ bool NpyWriter::WriteSampleChannel(const PlannedSampleChannel& channel, Json& me
         metadata["volts_per_code"] = *attributes.microvoltsPerCode / 1e6;
     }
     if (attributes.samplePeriodPs) {
-        metadata["sample_period"] = *attributes.samplePeriodPs * 1e-12;
+        metadata["sample_period"] = *attributes.samplePeriodPs / 1e12;
         metadata["sample_period_ps"] = *attributes.samplePeriodPs;
     }
     metadata["zero_code"] = attributes.zeroCode;
