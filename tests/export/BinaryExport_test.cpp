@@ -329,6 +329,9 @@ TEST_P(BinaryExportTest, AnInterruptedExportLeavesNothing) {
         CsvExportRequest request = Request("interrupted", {0, 1});
         request.beforeNaming = [signal] { ::raise(signal); };
         const int status = RunInChild([&] {
+            for (int each : {SIGINT, SIGTERM, SIGHUP}) {
+                std::signal(each, SIG_DFL); // as a program starts, whatever the test runner does
+            }
             if (!InstallInterruptCleanup()) {
                 return 10;
             }
