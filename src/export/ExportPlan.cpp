@@ -203,6 +203,18 @@ bool PlannedSampleChannel::Full() const {
     });
 }
 
+bool SameScales(const ChannelAttributes& a, const ChannelAttributes& b) {
+    return a.microvoltsPerCode == b.microvoltsPerCode && a.zeroCode == b.zeroCode &&
+           a.samplePeriodPs == b.samplePeriodPs && a.firstSample == b.firstSample;
+}
+
+bool PlannedSampleChannel::UniformScales() const {
+    const ChannelAttributes first = SampleAttributes(First());
+    return std::all_of(frames.begin(), frames.end(), [&](const SampleColumn& column) {
+        return column.WrittenRows() == 0 || SameScales(SampleAttributes(column), first);
+    });
+}
+
 ExportResult PlanViewExport(const WaveView& view, const CsvExportRequest& request, BinaryExportPlan& plan) {
     const WDDocument* document = view.Document();
     const FrameTraces* record = view.CurrentFrameRecord();

@@ -31,6 +31,9 @@ struct PlannedSampleChannel {
     const SampleColumn& First() const;
     // Whether every frame writes `width` rows (no row is padded).
     bool Full() const;
+    // Whether every frame with rows gives the channel the same scales and first sample as First(): its
+    // volts and times then follow from one set of attributes. Otherwise they are given per frame.
+    bool UniformScales() const;
 };
 
 // One channel of a screen-image export: the tracer's points in each exported frame.
@@ -84,6 +87,7 @@ struct ChannelAttributes {
     uint32_t firstSample = 0;          // index in the record of the first sample written
 };
 ChannelAttributes SampleAttributes(const SampleColumn& column);
+bool SameScales(const ChannelAttributes& a, const ChannelAttributes& b);
 // A screen-image channel's: its scales per pixel are not sample scales; only the settings are given.
 ChannelAttributes ImageAttributes(const WDChannelSetting& setting);
 

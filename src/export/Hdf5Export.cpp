@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,10 @@ private:
     bool WriteSampleChannel(hid_t file, const PlannedSampleChannel& channel);
     bool WriteImageChannel(hid_t file, const PlannedImageChannel& channel);
     bool WriteLengths(hid_t group, const std::vector<uint32_t>& lengths);
+    // A channel's scales and first sample: attributes when every frame shares them, else datasets of one
+    // value per frame.
+    bool ScaleAttributes(hid_t group, const ChannelAttributes& attributes);
+    bool ScaleDatasets(hid_t group, const PlannedSampleChannel& channel);
 
     Handle CreateDataset(hid_t group, const char* name, hid_t fileType, const std::vector<hsize_t>& dims,
                          size_t elementSize, bool padded);
@@ -277,6 +282,69 @@ bool Hdf5Writer::CommonAttributes(hid_t group, const ChannelAttributes& attribut
     return true;
 }
 
+bool Hdf5Writer::ScaleAttributes(hid_t group, const ChannelAttributes& attributes) {
+    if (attributes.microvoltsPerCode &&
+        (!DoubleAttribute(group, "microvolts_per_code", *attributes.microvoltsPerCode) ||
+         !DoubleAttribute(group, "volts_per_code", *attributes.microvoltsPerCode / 1e6))) {
+        return false;
+    }
+    if (attributes.samplePeriodPs &&
+        (!DoubleAttribute(group, "sample_period", *attributes.samplePeriodPs / 1e12) ||
+         !DoubleAttribute(group, "sample_period_ps", *attributes.samplePeriodPs))) {
+        return false;
+    }
+    const int64_t firstSample = attributes.firstSample;
+    return NumberAttribute(group, "zero_code", H5T_STD_I16LE, H5T_NATIVE_INT16, &attributes.zeroCode) &&
+           NumberAttribute(group, "first_sample", H5T_STD_I64LE, H5T_NATIVE_INT64, &firstSample);
+}
+
+bool Hdf5Writer::ScaleDatasets(hid_t group, const PlannedSampleChannel& channel) {
+    // One value per frame; a scale a frame does not give (or a frame without the channel) is NaN.
+    const size_t count = channel.frames.size();
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> microvolts(count, none), volts(count, none), seconds(count, none),
+        picoseconds(count, none);
+    std::vector<int16_t> zeroCodes(count, 0);
+    std::vector<int64_t> firstSamples(count, 0);
+    for (size_t f = 0; f < count; ++f) {
+        const ChannelAttributes attributes = SampleAttributes(channel.frames[f]);
+        if (attributes.microvoltsPerCode) {
+            microvolts[f] = *attributes.microvoltsPerCode;
+            volts[f] = *attributes.microvoltsPerCode / 1e6;
+        }
+        if (attributes.samplePeriodPs) {
+            picoseconds[f] = *attributes.samplePeriodPs;
+            seconds[f] = *attributes.samplePeriodPs / 1e12;
+        }
+        zeroCodes[f] = attributes.zeroCode;
+        firstSamples[f] = attributes.firstSample;
+    }
+    struct Column {
+        const char* name;
+        hid_t fileType;
+        hid_t memoryType;
+        size_t size;
+        const void* data;
+    };
+    const Column columns[] = {
+        {"microvolts_per_code", H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE, sizeof(double), microvolts.data()},
+        {"volts_per_code", H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE, sizeof(double), volts.data()},
+        {"sample_period", H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE, sizeof(double), seconds.data()},
+        {"sample_period_ps", H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE, sizeof(double), picoseconds.data()},
+        {"zero_code", H5T_STD_I16LE, H5T_NATIVE_INT16, sizeof(int16_t), zeroCodes.data()},
+        {"first_sample", H5T_STD_I64LE, H5T_NATIVE_INT64, sizeof(int64_t), firstSamples.data()},
+    };
+    for (const Column& column : columns) {
+        Handle dataset =
+            CreateDataset(group, column.name, column.fileType, {hsize_t(count)}, column.size, false);
+        if (!dataset.Valid() ||
+            !Check(H5Dwrite(dataset.Id(), column.memoryType, H5S_ALL, H5S_ALL, H5P_DEFAULT, column.data))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool Hdf5Writer::WriteLengths(hid_t group, const std::vector<uint32_t>& lengths) {
     const hsize_t count = lengths.size();
     Handle dataset = CreateDataset(group, "lengths", H5T_STD_U32LE, {count}, sizeof(uint32_t), false);
@@ -290,22 +358,9 @@ bool Hdf5Writer::WriteSampleChannel(hid_t file, const PlannedSampleChannel& chan
         return false;
     }
     const ChannelAttributes attributes = SampleAttributes(channel.First());
-    if (!CommonAttributes(group.Id(), attributes, m_plan.replay ? "envelope" : "samples")) {
-        return false;
-    }
-    if (attributes.microvoltsPerCode &&
-        (!DoubleAttribute(group.Id(), "microvolts_per_code", *attributes.microvoltsPerCode) ||
-         !DoubleAttribute(group.Id(), "volts_per_code", *attributes.microvoltsPerCode / 1e6))) {
-        return false;
-    }
-    if (attributes.samplePeriodPs &&
-        (!DoubleAttribute(group.Id(), "sample_period", *attributes.samplePeriodPs / 1e12) ||
-         !DoubleAttribute(group.Id(), "sample_period_ps", *attributes.samplePeriodPs))) {
-        return false;
-    }
-    const int64_t firstSample = attributes.firstSample;
-    if (!NumberAttribute(group.Id(), "zero_code", H5T_STD_I16LE, H5T_NATIVE_INT16, &attributes.zeroCode) ||
-        !NumberAttribute(group.Id(), "first_sample", H5T_STD_I64LE, H5T_NATIVE_INT64, &firstSample)) {
+    if (!CommonAttributes(group.Id(), attributes, m_plan.replay ? "envelope" : "samples") ||
+        !(channel.UniformScales() ? ScaleAttributes(group.Id(), attributes)
+                                  : ScaleDatasets(group.Id(), channel))) {
         return false;
     }
     const hsize_t frames = channel.frames.size();

@@ -126,10 +126,7 @@ void CommonAttributes(const ChannelAttributes& attributes, const char* layout, J
     }
 }
 
-bool NpyWriter::WriteSampleChannel(const PlannedSampleChannel& channel, Json& metadata) {
-    const std::string name = SafeName(channel.name);
-    const ChannelAttributes attributes = SampleAttributes(channel.First());
-    CommonAttributes(attributes, m_plan.replay ? "envelope" : "samples", metadata);
+void ScaleAttributes(const ChannelAttributes& attributes, Json& metadata) {
     if (attributes.microvoltsPerCode) {
         metadata["microvolts_per_code"] = *attributes.microvoltsPerCode;
         metadata["volts_per_code"] = *attributes.microvoltsPerCode / 1e6;
@@ -140,6 +137,41 @@ bool NpyWriter::WriteSampleChannel(const PlannedSampleChannel& channel, Json& me
     }
     metadata["zero_code"] = attributes.zeroCode;
     metadata["first_sample"] = attributes.firstSample;
+}
+
+// Frames that give a channel different scales: a list of one value per frame (null where a frame gives
+// none, or lacks the channel).
+void ScaleLists(const PlannedSampleChannel& channel, Json& metadata) {
+    const char* names[] = {"microvolts_per_code", "volts_per_code", "sample_period",
+                           "sample_period_ps",    "zero_code",      "first_sample"};
+    for (const char* name : names) {
+        metadata[name] = Json::array();
+    }
+    for (const SampleColumn& column : channel.frames) {
+        const ChannelAttributes attributes = SampleAttributes(column);
+        const Json none;
+        metadata["microvolts_per_code"].push_back(
+            attributes.microvoltsPerCode ? Json(*attributes.microvoltsPerCode) : none);
+        metadata["volts_per_code"].push_back(
+            attributes.microvoltsPerCode ? Json(*attributes.microvoltsPerCode / 1e6) : none);
+        metadata["sample_period"].push_back(
+            attributes.samplePeriodPs ? Json(*attributes.samplePeriodPs / 1e12) : none);
+        metadata["sample_period_ps"].push_back(attributes.samplePeriodPs ? Json(*attributes.samplePeriodPs)
+                                                                         : none);
+        metadata["zero_code"].push_back(attributes.zeroCode);
+        metadata["first_sample"].push_back(attributes.firstSample);
+    }
+}
+
+bool NpyWriter::WriteSampleChannel(const PlannedSampleChannel& channel, Json& metadata) {
+    const std::string name = SafeName(channel.name);
+    const ChannelAttributes attributes = SampleAttributes(channel.First());
+    CommonAttributes(attributes, m_plan.replay ? "envelope" : "samples", metadata);
+    if (channel.UniformScales()) {
+        ScaleAttributes(attributes, metadata);
+    } else {
+        ScaleLists(channel, metadata);
+    }
     metadata["file"] = name + ".npy";
     metadata["values"] = m_request.volts ? "volts" : "codes";
     const size_t width = channel.width;

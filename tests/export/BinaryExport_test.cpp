@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -79,6 +80,21 @@ public:
         return object.contains(name) && object[name].is_number()
                    ? std::optional<double>(object[name].get<double>())
                    : std::nullopt;
+    }
+    // A scale given per frame: an HDF5 dataset, a list in metadata.json (NaN for its nulls).
+    std::vector<double> PerFrame(const std::string& channel, const std::string& name) const {
+        if (m_h5) {
+            const auto values = m_h5->Read<double>(channel + "/" + name);
+            return values ? values->values : std::vector<double>{};
+        }
+        std::vector<double> values;
+        const nlohmann::json& object = Object(channel);
+        if (object.contains(name) && object[name].is_array()) {
+            for (const nlohmann::json& value : object[name]) {
+                values.push_back(value.is_number() ? value.get<double>() : std::nan(""));
+            }
+        }
+        return values;
     }
     std::optional<std::string> Text(const std::string& channel, const std::string& name) const {
         if (m_h5) {
@@ -217,6 +233,25 @@ TEST_P(BinaryExportTest, AllFramesPadShorterRecords) {
     EXPECT_EQ(written.Lengths("CH_1")->values, (std::vector<uint32_t>{3, 5}));
     EXPECT_EQ(written.Codes("CH_2")->values, (Codes{150, 151, 0, 0}));
     EXPECT_EQ(written.Lengths("CH_2")->values, (std::vector<uint32_t>{2, 0}));
+}
+
+// Frames that give a channel different scales: its scales become one value per frame instead of attributes.
+TEST_P(BinaryExportTest, ScalesThatDifferBetweenFramesAreGivenPerFrame) {
+    const WDDocument document =
+        MakeDocument({MakeFrame(0, {MakeChannel(0, {130, 131}), MakeChannel(1, {1})}),
+                      MakeFrame(1, {MakeChannel(0, {140}, 2000000)}), MakeFrame(2, {MakeChannel(1, {2})})});
+    const ExportResult result = ExportAllFramesFile(document, false, Request("scales", {0, 1}), messages);
+    ASSERT_TRUE(result.Ok());
+    const Written written(GetParam(), result.path);
+    EXPECT_FALSE(written.Number("CH_1", "microvolts_per_code")) << "not one value for every frame";
+    const std::vector<double> microvolts = written.PerFrame("CH_1", "microvolts_per_code");
+    ASSERT_EQ(microvolts.size(), 3u);
+    EXPECT_EQ(microvolts[0], 40000.0);
+    EXPECT_EQ(microvolts[1], 80000.0);
+    EXPECT_TRUE(std::isnan(microvolts[2])) << "frame 2 has no CH1";
+    EXPECT_EQ(written.PerFrame("CH_1", "zero_code"), (std::vector<double>{128, 128, 0}));
+    EXPECT_EQ(written.Number("CH_2", "microvolts_per_code"), 40000.0) << "CH2 keeps one scale: attributes";
+    EXPECT_TRUE(written.PerFrame("CH_2", "microvolts_per_code").empty());
 }
 
 // Replay data: the merged rows the CSV writes (halves within 10 codes meet halfway, else the first stays),
