@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -408,6 +409,34 @@ std::optional<TimeGate> WaveformAnalysis::CursorGate() const {
                            : 0.0;
     const auto held = [length](float x) { return std::clamp(double(x) * kSecondsPerPs, 0.0, length); };
     return TimeGate{held(cursors.Value1().x), held(cursors.Value2().x)};
+}
+
+std::optional<TimeGate> WaveformAnalysis::ZoomGate() const {
+    if (!HasFile() || m_currentView != &m_waveView || m_waveView.Kind() == DocumentKind::ScreenImages) {
+        return std::nullopt;
+    }
+    const RenderChannel* reference = m_waveView.ReferenceTrace();
+    if (reference == nullptr || reference->Channel() == nullptr || !reference->HasScale()) {
+        return std::nullopt;
+    }
+    // x is picoseconds from the first sample (a replay frame's x counts its rows); the home window spans
+    // the whole record. A zoom along y alone keeps the x window exactly, so any narrowing is a zoom in x.
+    const auto sorted = [](ValueRange range) {
+        return std::make_pair(double(std::min(range.min, range.max)), double(std::max(range.min, range.max)));
+    };
+    const auto [shownLow, shownHigh] = sorted(reference->XWindow());
+    const auto [homeLow, homeHigh] = sorted(reference->HomeWindow().x);
+    if (!(shownLow > homeLow || shownHigh < homeHigh)) {
+        return std::nullopt;
+    }
+    // The window's edges are single precision: near the record's end one may round past it, where no
+    // sample lies, so both are held within the record's length in double precision.
+    constexpr double kSecondsPerPs = 1e-12;
+    const WDChannel& channel = *reference->Channel();
+    const int64_t rows = m_replay ? int64_t(channel.SampleCount()) / 2 : int64_t(channel.SampleCount());
+    const double length = double(rows) * channel.Setting().samplePeriod * kSecondsPerPs;
+    const auto held = [length](double ps) { return std::clamp(ps * kSecondsPerPs, 0.0, length); };
+    return TimeGate{held(shownLow), held(shownHigh)};
 }
 
 GatedMeasureResult WaveformAnalysis::MeasureParametersBetween(const TimeGate& gate) {

@@ -125,6 +125,12 @@ public:
     // (cursor 1 never lies right of cursor 2); nothing while the read-out is not shown (the spectrum view,
     // replay data, more than one channel shown) or without a file.
     std::optional<TimeGate> CursorGate() const;
+    // The times of the time view's zoom window in seconds from the record's first sample (the rows of a
+    // replay frame, as its export writes them), held within the record: the visible x window of the
+    // reference trace, whose axis every displayed trace zooms along. Nothing unless the time view is current
+    // and zoomed in x (narrower than the whole record), or without a file or with screen images (a picture
+    // is never zoomed).
+    std::optional<TimeGate> ZoomGate() const;
     // MeasureParameters over the samples between two times only, at full resolution: the same channels
     // measured the same way, each as if its record were the gated samples (views of the codes, no copy). The
     // map has the form MeasureParameters gives (its keys are views with the channels' settings, names and
