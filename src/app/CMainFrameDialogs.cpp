@@ -74,6 +74,7 @@ void CMainFrame::OnExport() {
     XdgOpenLauncher launcher;
     ExportDataCfg model(workspace.GetChannelIds(), m_settings, m_csvFolder, m_messages, launcher);
     model.SetChannelNames(workspace.GetChannelNames());
+    model.SetRangeSource([&workspace] { return AvailableRanges(workspace); });
     model.SetExportCallback([&](ExportDataCfg& sender, ExportCfgArgs& args) {
         RunExportRequest(workspace, sender, args, m_messages, CurrentLocalTime());
     });

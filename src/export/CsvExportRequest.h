@@ -2,16 +2,13 @@
 
 #include "dsp/MeasureGate.h"
 #include "export/CsvNumberFormat.h"
+#include "workspace/ExportChoices.h" // ExportFormat
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <set>
 #include <string>
-
-// The kinds of file an export writes: CSV text (what the instrument's software wrote), HDF5 (one file, a
-// group per channel), or NumPy (a folder of one .npy per channel and a JSON file of their settings).
-enum class ExportFormat { Csv, Hdf5, Npy };
 
 // What to export: the file, the channels and the time options. Built by the export dialog's handler for each
 // Export click, and by the command-line tool from its options.

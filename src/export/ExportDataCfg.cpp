@@ -40,6 +40,28 @@ void ExportDataCfg::Initialise() {
     const std::optional<std::string> stored =
         m_settings.GetString(settings::kWorkspaceSection, settings::kCsvSavePath);
     m_folder = stored ? *stored : m_csvFolder;
+    m_ranges = m_rangeSource ? m_rangeSource() : ExportRanges{};
+    if (!RangeEnabled(m_range)) {
+        m_range = ExportRangeChoice::Whole;
+    }
+}
+
+bool ExportDataCfg::RangeEnabled(ExportRangeChoice range) const {
+    switch (range) {
+    case ExportRangeChoice::Whole:
+        return true;
+    case ExportRangeChoice::Cursors:
+        return m_ranges.cursors.has_value();
+    case ExportRangeChoice::Zoom:
+        return m_ranges.zoom.has_value();
+    }
+    return false;
+}
+
+void ExportDataCfg::SelectRange(ExportRangeChoice range) {
+    if (RangeEnabled(range)) {
+        m_range = range;
+    }
 }
 
 void ExportDataCfg::SelectEntry(int32_t position) {
@@ -55,8 +77,13 @@ bool ExportDataCfg::Export() {
         return false;
     }
     ExportCfgArgs args;
-    args.exportTime = m_exportTime;
+    // Options that do not apply to the chosen format are not sent, whatever their boxes hold.
+    args.exportTime = m_exportTime && TimeOptionsEnabled();
     args.timeZeroMiddle = m_timeZeroMiddle;
+    args.format = m_format;
+    args.range = m_range;
+    args.compress = m_compress && CompressEnabled();
+    args.volts = m_volts && VoltsEnabled();
     m_callback(*this, args);
     if (!args.ok) {
         return false;

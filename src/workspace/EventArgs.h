@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workspace/ExportChoices.h"
+
 #include <cstdint>
 #include <string>
 
@@ -30,8 +32,12 @@ struct RECTimerEventArgs : Input::EventArgs {
 
 // Sent by the export dialog for each Export click: the options in, the written file and success out.
 struct ExportCfgArgs : Input::EventArgs {
-    std::string path;           // out: the written file, set on success
-    bool ok = false;            // out: the file was written
-    bool exportTime = false;    // in: write a time column per channel
-    bool timeZeroMiddle = true; // in: times count from the middle sample
+    std::string path;                                   // out: the written file, set on success
+    bool ok = false;                                    // out: the file was written
+    bool exportTime = false;                            // in: write a time column per channel
+    bool timeZeroMiddle = true;                         // in: times count from the middle sample
+    ExportFormat format = ExportFormat::Csv;            // in: the kind of file
+    ExportRangeChoice range = ExportRangeChoice::Whole; // in: the stretch of the record
+    bool compress = false;                              // in: HDF5 chunks compressed
+    bool volts = false;                                 // in: NumPy values as float32 volts instead of codes
 };

@@ -10,12 +10,14 @@
 #include "platform/Language.h"
 #include "platform/StringTable.h"
 #include "support/PortugueseLocale.h"
+#include "wavegen/GwfSamples.h"
 
 #include "ExportFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +34,7 @@ using exportfix::FolderNames;
 using exportfix::ReadFile;
 using exportfix::SavChannel;
 using exportfix::Workspace;
+using exportfix::WriteGwf;
 using exportfix::WriteSav;
 
 // Keeps the folders it was asked to show instead of starting anything, and answers with `answer`.
@@ -433,6 +436,327 @@ TEST_F(ExportRequestTest, PortugueseSystems) {
     ApplyNumberFormat(0);
     ASSERT_TRUE(exported);
     EXPECT_EQ(ReadFile(Cfg().FilePath()), "CH_1\r\n\"1,000000\"\r\n\"-1,000000\"\r\n");
+}
+
+// The format and its option: each option is usable, and sent, with its own format only; the time options
+// with CSV only, whatever their boxes hold.
+TEST(ExportDataCfgTest, FormatsAndTheirOptions) {
+    struct Case {
+        ExportFormat format;
+        bool timeOptions;
+        bool compress;
+        bool volts;
+    };
+    const Case cases[] = {
+        {ExportFormat::Csv, true, false, false},
+        {ExportFormat::Hdf5, false, true, false},
+        {ExportFormat::Npy, false, false, true},
+    };
+    Dialog fresh({0});
+    fresh.dialog.Initialise();
+    EXPECT_EQ(fresh.dialog.Format(), ExportFormat::Csv) << "CSV first";
+    EXPECT_FALSE(fresh.dialog.Compress());
+    EXPECT_FALSE(fresh.dialog.Volts());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.format));
+        Dialog d({0});
+        d.dialog.Initialise();
+        std::vector<ExportCfgArgs> seen;
+        d.dialog.SetExportCallback([&](ExportDataCfg&, ExportCfgArgs& args) { seen.push_back(args); });
+        d.dialog.SetExportTime(true);
+        d.dialog.SetTimeZeroMiddle(false);
+        d.dialog.SetCompress(true);
+        d.dialog.SetVolts(true);
+        d.dialog.SetFormat(c.format);
+        EXPECT_EQ(d.dialog.TimeOptionsEnabled(), c.timeOptions);
+        EXPECT_EQ(d.dialog.CompressEnabled(), c.compress);
+        EXPECT_EQ(d.dialog.VoltsEnabled(), c.volts);
+        d.dialog.Export();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].format, c.format);
+        EXPECT_EQ(seen[0].exportTime, c.timeOptions);
+        EXPECT_EQ(seen[0].compress, c.compress);
+        EXPECT_EQ(seen[0].volts, c.volts);
+        EXPECT_EQ(seen[0].range, ExportRangeChoice::Whole);
+        // The boxes keep what the user set, for a return to their format.
+        EXPECT_TRUE(d.dialog.ExportTime());
+        EXPECT_TRUE(d.dialog.Compress());
+        EXPECT_TRUE(d.dialog.Volts());
+    }
+}
+
+// A range can be chosen when the workspace showed it as the dialog was initialised; a range that is gone at
+// the next initialisation gives way to the whole record.
+TEST(ExportDataCfgTest, RangesExistAsTheWorkspaceShowedThem) {
+    const TimeGate cursors{1e-3, 2e-3};
+    const TimeGate zoom{3e-3, 5e-3};
+    struct Case {
+        const char* what;
+        ExportRanges ranges;
+        bool cursors;
+        bool zoom;
+    };
+    const Case cases[] = {
+        {"neither", {}, false, false},
+        {"cursors", {cursors, std::nullopt}, true, false},
+        {"zoom", {std::nullopt, zoom}, false, true},
+        {"both", {cursors, zoom}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dialog d({0});
+        ExportRanges shown = c.ranges;
+        d.dialog.SetRangeSource([&shown] { return shown; });
+        d.dialog.Initialise();
+        EXPECT_EQ(d.dialog.Range(), ExportRangeChoice::Whole) << "the whole record first";
+        EXPECT_TRUE(d.dialog.RangeEnabled(ExportRangeChoice::Whole));
+        EXPECT_EQ(d.dialog.RangeEnabled(ExportRangeChoice::Cursors), c.cursors);
+        EXPECT_EQ(d.dialog.RangeEnabled(ExportRangeChoice::Zoom), c.zoom);
+        std::vector<ExportRangeChoice> sent;
+        d.dialog.SetExportCallback([&](ExportDataCfg&, ExportCfgArgs& args) { sent.push_back(args.range); });
+        for (const ExportRangeChoice choice : {ExportRangeChoice::Cursors, ExportRangeChoice::Zoom}) {
+            d.dialog.SelectRange(ExportRangeChoice::Whole);
+            d.dialog.SelectRange(choice);
+            d.dialog.Export();
+            EXPECT_EQ(sent.back(), d.dialog.RangeEnabled(choice) ? choice : ExportRangeChoice::Whole);
+        }
+        // Gone at the next opening: the whole record again.
+        shown = {};
+        d.dialog.Initialise();
+        EXPECT_EQ(d.dialog.Range(), ExportRangeChoice::Whole);
+        EXPECT_FALSE(d.dialog.RangeEnabled(ExportRangeChoice::Cursors));
+        EXPECT_FALSE(d.dialog.RangeEnabled(ExportRangeChoice::Zoom));
+    }
+    Dialog without({0});
+    without.dialog.Initialise();
+    without.dialog.SelectRange(ExportRangeChoice::Zoom);
+    EXPECT_EQ(without.dialog.Range(), ExportRangeChoice::Whole) << "no source: the whole record only";
+}
+
+// The lines of a CSV text, without their CR LF.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find("\r\n", start);
+        lines.push_back(text.substr(start, end - start));
+        start = end == std::string::npos ? text.size() : end + 2;
+    }
+    return lines;
+}
+
+// The client view's side with a range: 700 samples of CH1 and 350 of CH2, 20 µs apart (14 ms and 7 ms), in
+// the headless 860 x 500 window, whose plot spans columns 60 … 820.
+class RangeRequestTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::vector<int16_t> ramp(700);
+        for (size_t i = 0; i < ramp.size(); ++i) {
+            ramp[i] = int16_t(28 + i % 200);
+        }
+        const std::string path = WriteSav(files, "two.sav", [&] {
+            wavegen::SavDescription file;
+            wavegen::SavFrame frame;
+            frame.channels = {SavChannel(0, ramp),
+                              SavChannel(1, std::vector<int16_t>(ramp.begin(), ramp.begin() + 350))};
+            file.frames.push_back(std::move(frame));
+            return file;
+        }());
+        ASSERT_TRUE(ws.analysis.LoadFile(path, false));
+    }
+    // Opens the dialog as the client view does, with the range chosen, and exports.
+    ExportResult Export(ExportRangeChoice range, ExportFormat format = ExportFormat::Csv) {
+        ExportDataCfg dialog(ws.analysis.GetChannelIds(), settings, out.Path(), ws.messages, launcher);
+        dialog.SetRangeSource([this] { return AvailableRanges(ws.analysis); });
+        dialog.Initialise();
+        dialog.SetFolder(out.Path());
+        dialog.SetExportTime(true);
+        dialog.SetFormat(format);
+        dialog.SelectRange(range);
+        EXPECT_EQ(dialog.Range(), range);
+        ExportResult result;
+        dialog.SetExportCallback([&](ExportDataCfg& sender, ExportCfgArgs& args) {
+            result = RunExportRequest(ws.analysis, sender, args, ws.messages, now);
+        });
+        dialog.Export();
+        return result;
+    }
+    void Drag(int32_t x0, int32_t x1) {
+        ws.window.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(x0, 200));
+        ws.window.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(x1, 200));
+        ws.window.SendMessage(WM_LBUTTONUP, 0, MakeLParam(x1, 200));
+    }
+    void Click(int32_t x) {
+        ws.window.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(x, 200));
+        ws.window.SendMessage(WM_LBUTTONUP, 0, MakeLParam(x, 200));
+    }
+    // The whole record's export of the same channels, and its data lines whose times lie in `gate` (row i
+    // at i x 20 µs): what a range export must hold.
+    std::vector<std::string> WholeLinesIn(const TimeGate& gate) {
+        TempDir wholeDir;
+        ExportDataCfg dialog(ws.analysis.GetChannelIds(), settings, wholeDir.Path(), ws.messages, launcher);
+        dialog.Initialise();
+        dialog.SetFolder(wholeDir.Path());
+        dialog.SetExportTime(true);
+        std::string written;
+        dialog.SetExportCallback([&](ExportDataCfg& sender, ExportCfgArgs& args) {
+            RunExportRequest(ws.analysis, sender, args, ws.messages, now);
+            written = ReadFile(args.path).value_or("");
+        });
+        EXPECT_TRUE(dialog.Export());
+        const std::vector<std::string> whole = Lines(written);
+        std::vector<std::string> lines = {whole.at(0)};
+        for (size_t row = 0; row + 1 < whole.size(); ++row) {
+            const double time = double(row) * 20e-6;
+            if (time >= gate.start - 1e-12 && time <= gate.end + 1e-12) {
+                lines.push_back(whole[row + 1]);
+            }
+        }
+        return lines;
+    }
+
+    TempDir files;
+    TempDir out;
+    Workspace ws;
+    InMemorySettingsStore settings;
+    RecordingLauncher launcher;
+    LocalTime now{2018, 5, 10, 9, 5, 3};
+};
+
+TEST_F(RangeRequestTest, TheZoomWindowExportsTheWholeRecordsRowsInIt) {
+    ws.analysis.SelectChannel(ChannelChoice::One(0));
+    ws.analysis.SetZoomAxis(ZoomAxis::X);
+    struct Case {
+        const char* what;
+        int32_t x0, x1;
+    };
+    const Case cases[] = {
+        {"inside the record", 200, 400},
+        {"to the record's end", 440, 850},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ws.analysis.ZoomReset();
+        ws.analysis.SetZoomAxis(ZoomAxis::X);
+        Drag(c.x0, c.x1);
+        const std::optional<TimeGate> gate = ws.analysis.ZoomGate();
+        ASSERT_TRUE(gate);
+        const std::vector<std::string> expected = WholeLinesIn(*gate);
+        ws.messages.Clear();
+        const ExportResult result = Export(ExportRangeChoice::Zoom);
+        ASSERT_TRUE(result.Ok()) << int(result.failure) << " " << result.detail;
+        EXPECT_EQ(Lines(ReadFile(result.path).value_or("")), expected);
+        EXPECT_GT(expected.size(), 100u);
+        EXPECT_EQ(ws.messages.Boxes().back().text, "Export file ok!");
+    }
+}
+
+TEST_F(RangeRequestTest, TheCursorsExportTheWholeRecordsRowsBetweenThem) {
+    ws.analysis.SelectChannel(ChannelChoice::One(1));
+    ws.analysis.SetMouseMode(MouseMode::Measure);
+    Click(700);
+    Click(300);
+    const std::optional<TimeGate> gate = ws.analysis.CursorGate();
+    ASSERT_TRUE(gate);
+    EXPECT_EQ(AvailableRanges(ws.analysis).cursors->start, gate->start);
+    const std::vector<std::string> expected = WholeLinesIn(*gate);
+    const ExportResult result = Export(ExportRangeChoice::Cursors);
+    ASSERT_TRUE(result.Ok()) << int(result.failure) << " " << result.detail;
+    EXPECT_EQ(Lines(ReadFile(result.path).value_or("")), expected);
+    EXPECT_GT(expected.size(), 100u);
+}
+
+// Several channels shown: the view hides the cursors (their read-out names one channel), so there is no
+// cursor range to offer; the zoom window is every trace's and is offered.
+TEST_F(RangeRequestTest, SeveralChannelsShownOfferTheZoomWindowOnly) {
+    ws.analysis.SetMouseMode(MouseMode::Measure);
+    Click(300);
+    EXPECT_FALSE(AvailableRanges(ws.analysis).cursors);
+    ws.analysis.SetZoomAxis(ZoomAxis::X);
+    Drag(100, 200);
+    const ExportRanges ranges = AvailableRanges(ws.analysis);
+    EXPECT_FALSE(ranges.cursors);
+    ASSERT_TRUE(ranges.zoom);
+    const std::vector<std::string> expected = WholeLinesIn(*ranges.zoom);
+    const ExportResult result = Export(ExportRangeChoice::Zoom);
+    ASSERT_TRUE(result.Ok()) << int(result.failure) << " " << result.detail;
+    EXPECT_EQ(Lines(ReadFile(result.path).value_or("")), expected);
+    EXPECT_EQ(expected.front(), "CH_1_us,CH_1_v,CH_2_us,CH_2_v");
+}
+
+// A zoom window beyond CH2's 7 ms: nothing is written, and the message says why, naming the channel.
+TEST_F(RangeRequestTest, ARefusedRangeWritesNothingAndSaysWhy) {
+    ws.analysis.SetZoomAxis(ZoomAxis::X);
+    Drag(600, 700);
+    ASSERT_TRUE(ws.analysis.ZoomGate());
+    ASSERT_GT(ws.analysis.ZoomGate()->end, 7e-3);
+    ws.messages.Clear();
+    const ExportResult result = Export(ExportRangeChoice::Zoom);
+    EXPECT_EQ(result.failure, ExportFailure::RangeRefused);
+    EXPECT_TRUE(FolderNames(out.Path()).empty());
+    EXPECT_FALSE(StoredFolder(settings)) << "no success: the folder is not stored";
+    ASSERT_EQ(ws.messages.Boxes().size(), 1u) << "the reason, and no \"Export file ok!\"";
+    const std::string& text = ws.messages.Boxes()[0].text;
+    EXPECT_EQ(text.rfind("The range cannot be exported:\nthe range does not lie within the record\n", 0), 0u)
+        << text;
+    EXPECT_NE(text.find("CH2"), std::string::npos) << text;
+
+    SetUiLanguage(kLangChineseSimplified);
+    ws.messages.Clear();
+    Export(ExportRangeChoice::Zoom);
+    SetUiLanguage(kLangEnglish);
+    ASSERT_EQ(ws.messages.Boxes().size(), 1u);
+    EXPECT_EQ(ws.messages.Boxes()[0].text.rfind("无法导出该范围：\n范围不在记录之内\n", 0), 0u);
+}
+
+// Cursors between two samples hold none: said, as the user could not guess it.
+TEST_F(RangeRequestTest, ARangeBetweenTwoSamplesSaysSo) {
+    ws.analysis.SelectChannel(ChannelChoice::One(0));
+    ws.analysis.SetZoomAxis(ZoomAxis::X);
+    Drag(60, 120); // about 55 samples over the 760 columns, 14 columns apart
+    ws.analysis.SetMouseMode(MouseMode::Measure);
+    const WaveSelect& cursors = ws.analysis.TimeView().Cursors();
+    // Cursor 2 dragged ever closer to cursor 1 until no sample lies between them.
+    const int32_t first = cursors.Value1().point.x;
+    for (int32_t gap = 13; gap > 0; --gap) {
+        const int32_t from = cursors.Value2().point.x;
+        ws.window.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(from, 200));
+        ws.window.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(first + gap, 200));
+        ws.window.SendMessage(WM_LBUTTONUP, 0, MakeLParam(first + gap, 200));
+        const std::optional<TimeGate> gate = ws.analysis.CursorGate();
+        ASSERT_TRUE(gate);
+        if (std::floor(gate->end / 20e-6) < std::ceil(gate->start / 20e-6)) {
+            ws.messages.Clear();
+            const ExportResult result = Export(ExportRangeChoice::Cursors);
+            EXPECT_EQ(result.failure, ExportFailure::NoSamples);
+            EXPECT_TRUE(FolderNames(out.Path()).empty());
+            ASSERT_EQ(ws.messages.Boxes().size(), 1u);
+            EXPECT_EQ(ws.messages.Boxes()[0].text,
+                      "The range cannot be exported:\nthe range holds no samples.");
+            return;
+        }
+    }
+    FAIL() << "no cursor pair between two samples";
+}
+
+// The file is named for its format in the dialog's folder.
+TEST_F(RangeRequestTest, TheNameFollowsTheFormat) {
+    const ExportResult csv = Export(ExportRangeChoice::Whole, ExportFormat::Csv);
+    ASSERT_TRUE(csv.Ok());
+    EXPECT_EQ(csv.path, out.File("WAV_2018510953.csv"));
+}
+
+// A screen image has traced points, not samples: no range is offered for it.
+TEST(AvailableRangesTest, NoneOfAScreenImage) {
+    TempDir dir;
+    Workspace ws;
+    const std::string path =
+        WriteGwf(dir, "image.wfr", wavegen::SampleGwfImageDescription(1, "QSD4417RT", 0));
+    ASSERT_TRUE(ws.analysis.LoadFile(path, false));
+    ws.analysis.SelectChannel(ChannelChoice::One(0));
+    const ExportRanges ranges = AvailableRanges(ws.analysis);
+    EXPECT_FALSE(ranges.cursors);
+    EXPECT_FALSE(ranges.zoom);
 }
 
 } // namespace
