@@ -5,7 +5,9 @@
 #include "platform/StringPrintf.h"
 #include "platform/StringTable.h"
 #include "platform/UserMessages.h"
+#include "units/ValueText.h"
 
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -70,6 +72,25 @@ void ExportDataCfg::SelectEntry(int32_t position) {
     }
     m_chosenPosition = position;
     m_chosenChannel = m_entries[size_t(position)].index;
+}
+
+std::string ExportDataCfg::RangeText() const {
+    std::optional<TimeGate> gate;
+    if (m_range == ExportRangeChoice::Cursors) {
+        gate = m_ranges.cursors;
+    } else if (m_range == ExportRangeChoice::Zoom) {
+        gate = m_ranges.zoom;
+    }
+    if (!gate) {
+        return {};
+    }
+    constexpr double kPsPerSecond = 1e12;
+    // The record's first sample reads "0s" rather than the ladder's lowest rung, "0ps".
+    const auto text = [](double seconds) {
+        const int64_t ps = std::llround(seconds * kPsPerSecond);
+        return ps == 0 ? std::string("0s") : TimeText(uint64_t(ps));
+    };
+    return text(gate->start) + " … " + text(gate->end);
 }
 
 bool ExportDataCfg::Export() {

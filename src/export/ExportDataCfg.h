@@ -100,6 +100,8 @@ public:
     void SelectRange(ExportRangeChoice range);
     // The times of the ranges as the source gave them.
     const ExportRanges& Ranges() const { return m_ranges; }
+    // The chosen range's times from the record's first sample, "1ms … 2.5ms"; empty for the whole record.
+    std::string RangeText() const;
 
     const std::string& Folder() const { return m_folder; }
     void SetFolder(const std::string& folder) { m_folder = folder; }

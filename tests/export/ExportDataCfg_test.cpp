@@ -527,6 +527,16 @@ TEST(ExportDataCfgTest, RangesExistAsTheWorkspaceShowedThem) {
         EXPECT_FALSE(d.dialog.RangeEnabled(ExportRangeChoice::Cursors));
         EXPECT_FALSE(d.dialog.RangeEnabled(ExportRangeChoice::Zoom));
     }
+    // The chosen range's times, as the dialog shows them beside the list.
+    Dialog shown({0});
+    shown.dialog.SetRangeSource([] { return ExportRanges{TimeGate{0.0, 2.5e-3}, TimeGate{1e-6, 40e-6}}; });
+    shown.dialog.Initialise();
+    EXPECT_EQ(shown.dialog.RangeText(), "");
+    shown.dialog.SelectRange(ExportRangeChoice::Cursors);
+    EXPECT_EQ(shown.dialog.RangeText(), "0s … 2.5ms");
+    shown.dialog.SelectRange(ExportRangeChoice::Zoom);
+    EXPECT_EQ(shown.dialog.RangeText(), "1μs … 40μs");
+
     Dialog without({0});
     without.dialog.Initialise();
     without.dialog.SelectRange(ExportRangeChoice::Zoom);
