@@ -5,10 +5,12 @@
 class ExportDataCfg;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
-// The export dialog: channel choice, "Check all", the time options, the folder and the written file's
-// path, with Export, Open folder and Exit. It only shows ExportDataCfg, which decides everything.
+// The export dialog: channel choice, "Check all", the folder and the written file's path, the file format
+// with its option, the range, the time options, with Export, Open folder and Exit. It only shows
+// ExportDataCfg, which decides everything.
 class ExportDialog : public QDialog {
     Q_OBJECT
 
@@ -21,6 +23,15 @@ public:
     QCheckBox* TimeZeroMiddleBox() const { return m_timeZeroMiddle; }
     QLineEdit* FolderEdit() const { return m_folder; }
     QLineEdit* FilePathEdit() const { return m_filePath; }
+    // The format list (CSV, HDF5, NumPy, each entry's data the ExportFormat) and the formats' options.
+    QComboBox* FormatList() const { return m_format; }
+    QCheckBox* CompressBox() const { return m_compress; }
+    QCheckBox* VoltsBox() const { return m_volts; }
+    // The range list (whole record, between the cursors, zoom window; data the ExportRangeChoice), its
+    // entries enabled as the ranges exist.
+    QComboBox* RangeList() const { return m_range; }
+    // The chosen range's times.
+    QLabel* RangeTimesLabel() const { return m_rangeTimes; }
     // The buttons' actions, as a click runs them.
     void ClickExport();
     void ClickOpenFolder();
@@ -37,4 +48,9 @@ private:
     QCheckBox* m_timeZeroMiddle = nullptr;
     QLineEdit* m_folder = nullptr;
     QLineEdit* m_filePath = nullptr;
+    QComboBox* m_format = nullptr;
+    QCheckBox* m_compress = nullptr;
+    QCheckBox* m_volts = nullptr;
+    QComboBox* m_range = nullptr;
+    QLabel* m_rangeTimes = nullptr;
 };
