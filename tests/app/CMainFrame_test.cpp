@@ -8,12 +8,14 @@
 #include "dialogs/ExportDialog.h"
 #include "platform/Language.h"
 #include "platform/StringIds.h"
+#include "platform/messages.h"
 #include "shell/CommandIds.h"
 #include "shell/WindowPlacement.h"
 #include "support/PngOutput.h"
 #include "support/TempDir.h"
 #include "wavegen/GwfWriter.h"
 #include "wavegen/SavWriter.h"
+#include "workspace/WaveformAnalysis.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -30,6 +32,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
@@ -595,6 +598,35 @@ TEST_F(CMainFrameTest, OpenFolderWithoutXdgOpenSaysWhyAndWhereTheFileIs) {
               "The folder cannot be shown: xdg-open is not installed (Debian package xdg-utils). The "
               "exported file is:\n" +
                   written);
+}
+
+// The export dialog offers the ranges the view shows when it opens: the zoom window after a zoom along time.
+TEST_F(CMainFrameTest, TheExportDialogOffersTheZoomWindowShown) {
+    ASSERT_TRUE(frame->OpenFile(QString::fromStdString(WriteFile(dir, "two.sav", 1, 2))));
+    WaveformAnalysis& workspace = Controller().Analysis();
+    workspace.SetZoomAxis(ZoomAxis::X);
+    const gdi::Rect plot = workspace.TimeView().PlotRect();
+    const int32_t y = (plot.top + plot.bottom) / 2;
+    const int32_t x0 = plot.left + (plot.right - plot.left) / 4;
+    const int32_t x1 = plot.left + (plot.right - plot.left) / 2;
+    workspace.WindowProc(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(x0, y));
+    workspace.WindowProc(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(x1, y));
+    workspace.WindowProc(WM_LBUTTONUP, 0, MakeLParam(x1, y));
+    ASSERT_TRUE(workspace.ZoomGate());
+    std::vector<bool> enabled;
+    QTimer::singleShot(0, [&enabled] {
+        auto* dialog = qobject_cast<ExportDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        const auto* entries = qobject_cast<QStandardItemModel*>(dialog->RangeList()->model());
+        ASSERT_NE(entries, nullptr);
+        for (int position = 0; position < entries->rowCount(); ++position) {
+            enabled.push_back(entries->item(position)->isEnabled());
+        }
+        dialog->reject();
+    });
+    frame->RunCommand(cmd::kExport);
+    // Whole record, between the cursors (none while two channels are shown), zoom window.
+    EXPECT_EQ(enabled, (std::vector<bool>{true, false, true}));
 }
 
 // The file dialog open now (the Open dialog or the export dialog's folder chooser).
