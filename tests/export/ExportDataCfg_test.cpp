@@ -12,6 +12,7 @@
 #include "support/PortugueseLocale.h"
 #include "wavegen/GwfSamples.h"
 
+#include "BinaryReadback.h"
 #include "ExportFixture.h"
 
 #include <gtest/gtest.h>
@@ -560,7 +561,7 @@ std::vector<std::string> Lines(const std::string& text) {
 class RangeRequestTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::vector<int16_t> ramp(700);
+        ramp.resize(700);
         for (size_t i = 0; i < ramp.size(); ++i) {
             ramp[i] = int16_t(28 + i % 200);
         }
@@ -575,13 +576,17 @@ protected:
         ASSERT_TRUE(ws.analysis.LoadFile(path, false));
     }
     // Opens the dialog as the client view does, with the range chosen, and exports.
-    ExportResult Export(ExportRangeChoice range, ExportFormat format = ExportFormat::Csv) {
-        ExportDataCfg dialog(ws.analysis.GetChannelIds(), settings, out.Path(), ws.messages, launcher);
+    ExportResult Export(ExportRangeChoice range, ExportFormat format = ExportFormat::Csv,
+                        bool formatOption = false, const TempDir* folder = nullptr) {
+        const std::string path = folder != nullptr ? folder->Path() : out.Path();
+        ExportDataCfg dialog(ws.analysis.GetChannelIds(), settings, path, ws.messages, launcher);
         dialog.SetRangeSource([this] { return AvailableRanges(ws.analysis); });
         dialog.Initialise();
-        dialog.SetFolder(out.Path());
+        dialog.SetFolder(path);
         dialog.SetExportTime(true);
         dialog.SetFormat(format);
+        dialog.SetCompress(formatOption);
+        dialog.SetVolts(formatOption);
         dialog.SelectRange(range);
         EXPECT_EQ(dialog.Range(), range);
         ExportResult result;
@@ -625,6 +630,7 @@ protected:
         return lines;
     }
 
+    std::vector<int16_t> ramp; // CH1's codes; CH2 holds the first 350
     TempDir files;
     TempDir out;
     Workspace ws;
@@ -694,22 +700,27 @@ TEST_F(RangeRequestTest, SeveralChannelsShownOfferTheZoomWindowOnly) {
     EXPECT_EQ(expected.front(), "CH_1_us,CH_1_v,CH_2_us,CH_2_v");
 }
 
-// A zoom window beyond CH2's 7 ms: nothing is written, and the message says why, naming the channel.
+// A zoom window beyond CH2's 7 ms: nothing is written in any format, and the message says why, naming the
+// channel.
 TEST_F(RangeRequestTest, ARefusedRangeWritesNothingAndSaysWhy) {
     ws.analysis.SetZoomAxis(ZoomAxis::X);
     Drag(600, 700);
     ASSERT_TRUE(ws.analysis.ZoomGate());
     ASSERT_GT(ws.analysis.ZoomGate()->end, 7e-3);
-    ws.messages.Clear();
-    const ExportResult result = Export(ExportRangeChoice::Zoom);
-    EXPECT_EQ(result.failure, ExportFailure::RangeRefused);
-    EXPECT_TRUE(FolderNames(out.Path()).empty());
-    EXPECT_FALSE(StoredFolder(settings)) << "no success: the folder is not stored";
-    ASSERT_EQ(ws.messages.Boxes().size(), 1u) << "the reason, and no \"Export file ok!\"";
-    const std::string& text = ws.messages.Boxes()[0].text;
-    EXPECT_EQ(text.rfind("The range cannot be exported:\nthe range does not lie within the record\n", 0), 0u)
-        << text;
-    EXPECT_NE(text.find("CH2"), std::string::npos) << text;
+    for (const ExportFormat format : {ExportFormat::Csv, ExportFormat::Hdf5, ExportFormat::Npy}) {
+        SCOPED_TRACE(int(format));
+        ws.messages.Clear();
+        const ExportResult result = Export(ExportRangeChoice::Zoom, format);
+        EXPECT_EQ(result.failure, ExportFailure::RangeRefused);
+        EXPECT_TRUE(FolderNames(out.Path()).empty());
+        EXPECT_FALSE(StoredFolder(settings)) << "no success: the folder is not stored";
+        ASSERT_EQ(ws.messages.Boxes().size(), 1u) << "the reason, and no \"Export file ok!\"";
+        const std::string& text = ws.messages.Boxes()[0].text;
+        EXPECT_EQ(text.rfind("The range cannot be exported:\nthe range does not lie within the record\n", 0),
+                  0u)
+            << text;
+        EXPECT_NE(text.find("CH2"), std::string::npos) << text;
+    }
 
     SetUiLanguage(kLangChineseSimplified);
     ws.messages.Clear();
@@ -749,11 +760,64 @@ TEST_F(RangeRequestTest, ARangeBetweenTwoSamplesSaysSo) {
     FAIL() << "no cursor pair between two samples";
 }
 
-// The file is named for its format in the dialog's folder.
-TEST_F(RangeRequestTest, TheNameFollowsTheFormat) {
-    const ExportResult csv = Export(ExportRangeChoice::Whole, ExportFormat::Csv);
-    ASSERT_TRUE(csv.Ok());
-    EXPECT_EQ(csv.path, out.File("WAV_2018510953.csv"));
+// Each format from the dialog: named for its format in the dialog's folder, with its option, holding every
+// code of the range (CH1's codes are 28 + i % 200; volts (code - 128) x 40 mV).
+TEST_F(RangeRequestTest, EveryFormatWritesEveryCodeOfTheRange) {
+    ws.analysis.SelectChannel(ChannelChoice::One(0));
+    ws.analysis.SetZoomAxis(ZoomAxis::X);
+    Drag(200, 400);
+    const std::optional<TimeGate> zoom = ws.analysis.ZoomGate();
+    ASSERT_TRUE(zoom);
+    const size_t first = size_t(std::ceil(zoom->start / 20e-6));
+    const size_t last = size_t(std::floor(zoom->end / 20e-6));
+    const std::vector<int16_t> slice(ramp.begin() + long(first), ramp.begin() + long(last) + 1);
+    struct Case {
+        const char* what;
+        ExportFormat format;
+        ExportRangeChoice range;
+        bool option; // Compress for HDF5, Volts (float32) for NumPy
+        std::string name;
+    };
+    const Case cases[] = {
+        {"CSV", ExportFormat::Csv, ExportRangeChoice::Zoom, false, "WAV_2018510953.csv"},
+        {"HDF5, whole record", ExportFormat::Hdf5, ExportRangeChoice::Whole, false, "WAV_2018510953.h5"},
+        {"HDF5, zoom window, compressed", ExportFormat::Hdf5, ExportRangeChoice::Zoom, true,
+         "WAV_2018510953.h5"},
+        {"NumPy codes, whole record", ExportFormat::Npy, ExportRangeChoice::Whole, false, "WAV_2018510953"},
+        {"NumPy codes, zoom window", ExportFormat::Npy, ExportRangeChoice::Zoom, false, "WAV_2018510953"},
+        {"NumPy volts, zoom window", ExportFormat::Npy, ExportRangeChoice::Zoom, true, "WAV_2018510953"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempDir folder;
+        ws.messages.Clear();
+        const ExportResult result = Export(c.range, c.format, c.option, &folder);
+        ASSERT_TRUE(result.Ok()) << int(result.failure) << " " << result.detail;
+        EXPECT_EQ(result.path, folder.File(c.name));
+        EXPECT_EQ(ws.messages.Boxes().back().text, "Export file ok!");
+        const std::vector<int16_t>& codes = c.range == ExportRangeChoice::Zoom ? slice : ramp;
+        if (c.format == ExportFormat::Hdf5) {
+            const readback::H5File file(result.path);
+            ASSERT_TRUE(file.Ok());
+            EXPECT_EQ(file.Read<int16_t>("CH_1/codes")->values, codes);
+            const hid_t reopened = H5Fopen(result.path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
+            const hid_t dataset = H5Dopen2(reopened, "CH_1/codes", H5P_DEFAULT);
+            const hid_t create = H5Dget_create_plist(dataset);
+            EXPECT_EQ(H5Pget_nfilters(create), c.option ? 1 : 0) << "gzip only with Compress";
+            H5Pclose(create);
+            H5Dclose(dataset);
+            H5Fclose(reopened);
+        } else if (c.format == ExportFormat::Npy && !c.option) {
+            EXPECT_EQ(readback::ReadNpy<int16_t>(result.path + "/CH_1.npy", "<i2")->values, codes);
+        } else if (c.format == ExportFormat::Npy) {
+            const std::vector<float> volts =
+                readback::ReadNpy<float>(result.path + "/CH_1.npy", "<f4")->values;
+            ASSERT_EQ(volts.size(), codes.size());
+            for (size_t i = 0; i < codes.size(); ++i) {
+                EXPECT_NEAR(volts[i], (codes[i] - 128) * 0.04, 1e-6) << i;
+            }
+        }
+    }
 }
 
 // A screen image has traced points, not samples: no range is offered for it.
