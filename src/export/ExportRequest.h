@@ -9,8 +9,10 @@ class WaveformAnalysis;
 struct ExportCfgArgs;
 
 // The ranges the workspace shows now, as the export dialog offers them: the cursors' times (CursorGate) and
-// the zoom window's (ZoomGate). A screen image offers none: it holds traced points, not samples to take a
-// range of.
+// the zoom window's (ZoomGate). The cursors give none while several channels are shown: the view hides them
+// then (their read-out reads one channel), and positions no one sees are no range to export. The zoom window
+// is every displayed trace's, as they zoom along one time axis. A screen image offers none: it holds traced
+// points, not samples to take a range of.
 ExportRanges AvailableRanges(const WaveformAnalysis& workspace);
 
 // What the client view does for an Export click of the dialog: the channels (every channel the workspace
