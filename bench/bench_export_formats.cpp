@@ -3,7 +3,7 @@
 // export reaches the disk. Each export and its raw write alternate in the same iterations, and the counter
 // ratio_to_raw gives export time / raw time (targets: HDF5 without compression at most 1.3, NumPy at most
 // 1.1). BM_ReadBack times reading the HDF5 export's codes with h5py against numpy.fromfile of a raw copy of
-// the same codes (target: at most 1.5), both in one Python process (bench/reference/export_read.py).
+// the same codes (target: at most 1.5), all in one Python process (bench/reference/export_read.py).
 //
 // The recording is built in memory, as a parser leaves it; files go to a scratch folder under the system's
 // temporary folder.
@@ -150,8 +150,11 @@ void BM_NpyOverRaw(benchmark::State& state) {
 }
 BENCHMARK(BM_NpyOverRaw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
-// Reading the HDF5 export's two `codes` datasets with h5py against numpy.fromfile of the same codes in a raw
-// file; both read from the page cache after a first warm-up read. The time reported is h5py's.
+// Reading the HDF5 export's two `codes` datasets back with h5py against numpy.fromfile of the same codes in a
+// raw file, all from the page cache (bench/reference/export_read.py). The time reported is h5py's indexing
+// (`codes[()]`), ratio_to_fromfile its ratio; read_direct_ratio is h5py's read_direct into numpy.empty, and
+// layout_ratio the indexing of the export over the indexing of a contiguous copy h5py makes itself: what
+// the chunk layout costs over none.
 void BM_ReadBack(benchmark::State& state) {
     if (benchsupport::Python().empty()) {
         state.SkipWithError("no python3 with numpy (scripts/setup installs python3-numpy, python3-h5py)");
@@ -177,33 +180,42 @@ void BM_ReadBack(benchmark::State& state) {
         state.SkipWithError("the read-back script failed (is python3-h5py installed?)");
         return;
     }
-    std::vector<std::pair<double, double>> times; // h5py, numpy.fromfile
+    struct Round {
+        double indexing = 0.0;
+        double direct = 0.0;
+        double contiguous = 0.0;
+        double fromfile = 0.0;
+    };
+    std::vector<Round> rounds;
     for (size_t start = 0; start < output.size();) {
         size_t end = output.find('\n', start);
         end = end == std::string::npos ? output.size() : end;
-        double h5pySeconds = 0.0;
-        double numpySeconds = 0.0;
-        if (std::sscanf(output.c_str() + start, "%lf %lf", &h5pySeconds, &numpySeconds) == 2) {
-            times.emplace_back(h5pySeconds, numpySeconds);
+        Round round;
+        if (std::sscanf(output.c_str() + start, "%lf %lf %lf %lf", &round.indexing, &round.direct,
+                        &round.contiguous, &round.fromfile) == 4) {
+            rounds.push_back(round);
         }
         start = end + 1;
     }
-    if (times.empty()) {
+    if (rounds.empty()) {
         state.SkipWithError("the read-back script printed no times");
         return;
     }
-    double h5pyTotal = 0.0;
-    double numpyTotal = 0.0;
+    Round total;
     size_t next = 0;
     for (auto _ : state) {
-        const auto& [h5pySeconds, numpySeconds] = times[next++ % times.size()];
-        state.SetIterationTime(h5pySeconds);
-        h5pyTotal += h5pySeconds;
-        numpyTotal += numpySeconds;
+        const Round& round = rounds[next++ % rounds.size()];
+        state.SetIterationTime(round.indexing);
+        total.indexing += round.indexing;
+        total.direct += round.direct;
+        total.contiguous += round.contiguous;
+        total.fromfile += round.fromfile;
     }
-    if (numpyTotal > 0.0) {
-        state.counters["ratio_to_fromfile"] = h5pyTotal / numpyTotal;
-        state.counters["fromfile_ms"] = numpyTotal * 1e3 / double(state.iterations());
+    if (total.fromfile > 0.0 && total.contiguous > 0.0) {
+        state.counters["ratio_to_fromfile"] = total.indexing / total.fromfile;
+        state.counters["read_direct_ratio"] = total.direct / total.fromfile;
+        state.counters["layout_ratio"] = total.indexing / total.contiguous;
+        state.counters["fromfile_ms"] = total.fromfile * 1e3 / double(state.iterations());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kCodeBytes));
 }
