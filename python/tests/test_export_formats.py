@@ -259,3 +259,22 @@ def test_the_readme_example_runs_as_written(samples: Dict[str, Path], tmp_path: 
     exec(compile(example, "README.md", "exec"), names)  # noqa: S102 - the README's own example
     names["f"].close()
     assert as_csv(names["volts"]) == columns["CH_1"]
+
+
+@pytest.mark.parametrize("format", FORMATS)
+def test_a_file_size_limit_ends_the_program_with_a_reason(samples: Dict[str, Path], tmp_path: Path,
+                                                          format: str) -> None:
+    """An export beyond the file-size limit fails with status 1 and its reason, never a crash at exit."""
+    import resource
+    import signal
+
+    def limited() -> None:
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (4 * 1024, 4 * 1024))
+
+    environment = dict(os.environ, LANG="C", LC_ALL="C")
+    done = subprocess.run([CLI, "export", str(samples["sav"]), "--format", format, "-o", str(tmp_path / "out")],
+                          capture_output=True, text=True, check=False, env=environment, preexec_fn=limited)
+    assert done.returncode == 1, done.stderr
+    assert "File too large" in done.stderr
+    assert os.listdir(tmp_path) == []

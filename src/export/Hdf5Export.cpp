@@ -21,6 +21,62 @@ namespace {
 constexpr size_t kChunkBytes = size_t(1) << 20;
 constexpr int kDeflateLevel = 4;
 
+// The chunk of a dataset of `dims` (2 or 3 dimensions): one row's stretch (the middle dimension one at a
+// time), several rows of short records.
+std::vector<hsize_t> ChunkShape(const std::vector<hsize_t>& dims, size_t elementSize) {
+    std::vector<hsize_t> chunk(dims.size(), 1);
+    chunk.back() = std::min<hsize_t>(dims.back(), std::max<size_t>(1, kChunkBytes / elementSize));
+    chunk.front() =
+        std::min<hsize_t>(dims.front(), std::max<hsize_t>(1, kChunkBytes / elementSize / chunk.back()));
+    return chunk;
+}
+
+// At most the bytes a dataset's data takes in the file (whole chunks, edge chunks included; a compressed
+// chunk HDF5 stores raw when compression would make it larger), with the chunk index's entries.
+uint64_t DatasetBytes(const std::vector<hsize_t>& dims, size_t elementSize) {
+    uint64_t elements = 1;
+    for (hsize_t d : dims) {
+        elements *= d;
+    }
+    if (dims.size() < 2 || elements == 0) {
+        return elements * elementSize;
+    }
+    constexpr uint64_t kIndexBytesPerChunk = 128; // a v1 B-tree's key and address, nodes half full
+    const std::vector<hsize_t> chunk = ChunkShape(dims, elementSize);
+    uint64_t chunks = 1;
+    uint64_t chunkElements = 1;
+    for (size_t i = 0; i < dims.size(); ++i) {
+        chunks *= (dims[i] + chunk[i] - 1) / chunk[i];
+        chunkElements *= chunk[i];
+    }
+    return chunks * (chunkElements * elementSize + kIndexBytesPerChunk);
+}
+
+// An upper bound of the file an export writes: its datasets, and room for the metadata (object headers,
+// attributes, the index nodes) that HDF5 allocates in blocks of a few KiB.
+uint64_t FileBytesBound(const BinaryExportPlan& plan) {
+    constexpr uint64_t kFileMetadataBytes = 64 * 1024;
+    constexpr uint64_t kChannelMetadataBytes = 16 * 1024;
+    uint64_t bytes = kFileMetadataBytes + DatasetBytes({plan.frameNumbers.size()}, sizeof(int32_t));
+    for (const PlannedSampleChannel& channel : plan.sampleChannels) {
+        const hsize_t frames = channel.frames.size();
+        bytes += kChannelMetadataBytes + DatasetBytes({frames, channel.width}, sizeof(int16_t)) +
+                 DatasetBytes({frames}, sizeof(uint32_t));
+        if (!channel.UniformScales()) {
+            bytes += 6 * DatasetBytes({frames}, sizeof(double));
+        }
+        if (plan.replay) {
+            bytes += DatasetBytes({frames, 2, channel.width}, sizeof(int16_t));
+        }
+    }
+    for (const PlannedImageChannel& channel : plan.imageChannels) {
+        const hsize_t frames = channel.frames.size();
+        bytes += kChannelMetadataBytes + 2 * DatasetBytes({frames, channel.width}, sizeof(double)) +
+                 DatasetBytes({frames}, sizeof(uint32_t));
+    }
+    return bytes;
+}
+
 // An HDF5 identifier closed with its kind's close function when it goes.
 class Handle {
 public:
@@ -37,12 +93,6 @@ public:
 
     hid_t Id() const { return m_id; }
     bool Valid() const { return m_id >= 0; }
-    // Closes now: false when closing failed (a file's close writes what is still cached).
-    bool CloseNow() {
-        const hid_t id = m_id;
-        m_id = -1;
-        return id < 0 || m_close(id) >= 0;
-    }
 
 private:
     hid_t m_id;
@@ -83,7 +133,8 @@ public:
     Hdf5Writer(const BinaryExportPlan& plan, const CsvExportRequest& request)
         : m_plan(plan), m_request(request) {}
 
-    bool Write(const std::string& path);
+    // Writes the file `target` holds open.
+    bool Write(AtomicFile& target);
     const Hdf5Failure& Failure() const { return m_failure; }
 
 private:
@@ -132,33 +183,48 @@ private:
     std::vector<int16_t> m_buffer;
 };
 
-bool Hdf5Writer::Write(const std::string& path) {
+bool Hdf5Writer::Write(AtomicFile& target) {
     Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
     if (!Check(access.Id())) {
         return false;
     }
     // The file is new and reached through a descriptor's path: nothing else can hold it, and some file
-    // systems refuse the lock HDF5 would take.
+    // systems refuse the lock HDF5 would take. Closing the file closes whatever of it is still open.
     H5Pset_file_locking(access.Id(), false, true);
-    Handle file(H5Fcreate(path.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access.Id()), H5Fclose);
-    if (!Check(file.Id()) || !WriteRoot(file.Id())) {
+    if (!Check(H5Pset_fclose_degree(access.Id(), H5F_CLOSE_STRONG))) {
         return false;
     }
+    const hid_t file = H5Fcreate(target.DataPath().c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access.Id());
+    if (!Check(file)) {
+        return false;
+    }
+    // The space is reserved once HDF5 has created (and emptied) the file: a disk too full for the export is
+    // reported before anything is written.
+    if (!target.Reserve(FileBytesBound(m_plan))) {
+        m_failed = true;
+        m_failure.error = target.Error();
+    }
+    bool written = !m_failed && WriteRoot(file);
     for (const PlannedSampleChannel& channel : m_plan.sampleChannels) {
-        if (!WriteSampleChannel(file.Id(), channel)) {
-            return false;
-        }
+        written = written && WriteSampleChannel(file, channel);
     }
     for (const PlannedImageChannel& channel : m_plan.imageChannels) {
-        if (!WriteImageChannel(file.Id(), channel)) {
-            return false;
-        }
+        written = written && WriteImageChannel(file, channel);
     }
-    // Closing writes what HDF5 still holds (metadata, cached chunks): its failure is the file's.
-    if (!file.CloseNow()) {
-        return Check(-1);
+    // Flushing writes what HDF5 still holds (metadata, cached chunks): its failure is the file's. It comes
+    // before the close because a close that fails leaves the file half released in HDF5, which closes it
+    // again when the library shuts down at the program's exit and crashes there. So on any failure the
+    // bytes written are dropped first (their space freed on a full disk), and the one close has room for the
+    // little it still writes.
+    written = written && Check(H5Fflush(file, H5F_SCOPE_LOCAL));
+    if (!written) {
+        target.Truncate();
     }
-    return true;
+    if (!Check(H5Fclose(file))) {
+        // Nothing more may be asked of HDF5 for this file; at least its space is given back.
+        target.Truncate();
+    }
+    return !m_failed;
 }
 
 bool Hdf5Writer::StringAttribute(hid_t object, const char* name, const std::string& value) {
@@ -208,12 +274,7 @@ Handle Hdf5Writer::CreateDataset(hid_t group, const char* name, hid_t fileType,
     }
     const bool empty = std::any_of(dims.begin(), dims.end(), [](hsize_t d) { return d == 0; });
     if (dims.size() >= 2 && !empty) {
-        // Chunks of one row's stretch (the middle dimension one at a time), several rows of short records.
-        std::vector<hsize_t> chunk(dims.size(), 1);
-        const hsize_t width = dims.back();
-        chunk.back() = std::min<hsize_t>(width, std::max<size_t>(1, kChunkBytes / elementSize));
-        chunk.front() =
-            std::min<hsize_t>(dims.front(), std::max<hsize_t>(1, kChunkBytes / elementSize / chunk.back()));
+        const std::vector<hsize_t> chunk = ChunkShape(dims, elementSize);
         if (!Check(H5Pset_chunk(create.Id(), int(chunk.size()), chunk.data()))) {
             return Handle(-1, H5Dclose);
         }
@@ -463,7 +524,7 @@ ExportResult WriteHdf5Export(const BinaryExportPlan& plan, const CsvExportReques
     // HDF5 prints its error stack by default; this thread's failures are read and reported instead.
     H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
     Hdf5Writer writer(plan, request);
-    if (!writer.Write(file.DataPath())) {
+    if (!writer.Write(file)) {
         const Hdf5Failure& failure = writer.Failure();
         messages.FileError(FileOperation::Write, request.path,
                            failure.error != 0 ? std::strerror(failure.error)

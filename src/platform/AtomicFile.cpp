@@ -3,11 +3,14 @@
 #include "platform/InterruptCleanup.h"
 #include "platform/PathNames.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -74,6 +77,7 @@ void AtomicFile::CloseFolder() {
 
 void AtomicFile::Discard() {
     CloseFile();
+    m_reserved = false;
     if (!m_temporaryName.empty()) {
         InterruptSection section;
         ::unlinkat(m_folderFd, m_temporaryName.c_str(), 0);
@@ -243,6 +247,49 @@ bool AtomicFile::Write(const void* data, size_t size) {
     return true;
 }
 
+bool AtomicFile::Reserve(uint64_t bytes) {
+    if (m_failed) {
+        return false;
+    }
+    if (m_fd < 0) {
+        return Fail(FileOperation::Write, EBADF);
+    }
+    if (bytes == 0) {
+        return true;
+    }
+    struct stat info {};
+    if (::fstat(m_fd, &info) != 0) {
+        return Fail(FileOperation::Write, errno);
+    }
+    // The kernel checks the process's file-size limit where a file grows, not for space reserved beyond its
+    // end: it is compared here, so that a file that would outgrow it fails as its writing would (EFBIG).
+    const uint64_t end =
+        uint64_t(info.st_size) + std::min<uint64_t>(bytes, INT64_MAX - uint64_t(info.st_size));
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && end > limit.rlim_cur) {
+        return Fail(FileOperation::Write, EFBIG);
+    }
+    int result = 0;
+    do {
+        result = ::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, info.st_size, off_t(end - uint64_t(info.st_size)));
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) {
+        m_reserved = true;
+        return true;
+    }
+    if (errno == EOPNOTSUPP || errno == ENOTSUP || errno == ENOSYS) {
+        return true; // the file system does not reserve: a full disk shows when the data is written
+    }
+    return Fail(FileOperation::Write, errno);
+}
+
+void AtomicFile::Truncate() {
+    if (m_fd >= 0) {
+        ::ftruncate(m_fd, 0);
+    }
+    m_reserved = false;
+}
+
 int AtomicFile::LinkUnnamed(const std::string& name) {
     if (::linkat(AT_FDCWD, m_procPath.c_str(), m_folderFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         return 0;
@@ -335,6 +382,14 @@ bool AtomicFile::Commit() {
     }
     if (m_fd < 0) {
         return Fail(FileOperation::Write, EBADF);
+    }
+    if (m_reserved) {
+        // Cutting the file to its own size frees the space reserved beyond its end and not used.
+        struct stat info {};
+        if (::fstat(m_fd, &info) != 0 || ::ftruncate(m_fd, info.st_size) != 0) {
+            return Fail(FileOperation::Write, errno);
+        }
+        m_reserved = false;
     }
     int result = 0;
     do {

@@ -71,6 +71,15 @@ public:
     // Drops the file; nothing stays. Done by the destructor too.
     void Discard();
 
+    // Sets aside `bytes` of disk space for what will be written, beyond the file's end (its size does not
+    // change), so that a disk too full for them is known before anything is written: false with ENOSPC then
+    // (a failure, as any other). A file system that cannot reserve space goes on without (true). Commit
+    // gives back what the file did not use.
+    bool Reserve(uint64_t bytes);
+    // Drops everything written so far and the space reserved, keeping the file open: frees the disk for a
+    // library that still holds the file and must write to it before it lets go (HDF5 after a failed close).
+    void Truncate();
+
     // A path that opens the temporary file again, for a library that writes only to files it opens by name
     // (HDF5): /proc/self/fd/N of the open file, or the named temporary file's path when /proc is not there.
     // What is written through it is part of the file Commit names. Empty when no file is open.
@@ -108,6 +117,7 @@ private:
     int m_folderFd = -1;
     int m_fd = -1;
     bool m_failed = false;
+    bool m_reserved = false; // space was reserved beyond the end: Commit gives back what was not used
     FileOperation m_operation = FileOperation::Open;
     int m_error = 0;
 };

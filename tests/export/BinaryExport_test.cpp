@@ -330,27 +330,30 @@ TEST_P(BinaryExportTest, AReadOnlyFolderLeavesNothing) {
     EXPECT_TRUE(FolderNames(folder).empty());
 }
 
-// A disk that fills up mid-export, as a file-size limit (writes beyond it fail with EFBIG).
+// A disk that fills up mid-export, as a file-size limit (writes beyond it fail with EFBIG). The child ends
+// as a program does, so that a file a library still holds open would be closed (and fail) at its exit.
 TEST_P(BinaryExportTest, AFullDiskLeavesNothing) {
     CsvExportRequest request = Request("full", {0});
-    const int status = RunInChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{256 * 1024, 256 * 1024};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-            return 10;
-        }
-        // 2 MB of codes, far beyond the limit.
-        const WDDocument document = MakeDocument({MakeFrame(0, {MakeChannel(0, Codes(1000000, 153))})});
-        RecordingUserMessages childMessages;
-        if (ExportFrameFile(document, 0, false, request, childMessages).failure != ExportFailure::File) {
-            return 1;
-        }
-        const auto& failures = childMessages.FileFailures();
-        return failures.size() == 1 && failures[0].path == request.path &&
-                       failures[0].reason == std::strerror(EFBIG)
-                   ? 0
-                   : 2;
-    });
+    const int status = RunInChild(
+        [&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{256 * 1024, 256 * 1024};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                return 10;
+            }
+            // 2 MB of codes, far beyond the limit.
+            const WDDocument document = MakeDocument({MakeFrame(0, {MakeChannel(0, Codes(1000000, 153))})});
+            RecordingUserMessages childMessages;
+            if (ExportFrameFile(document, 0, false, request, childMessages).failure != ExportFailure::File) {
+                return 1;
+            }
+            const auto& failures = childMessages.FileFailures();
+            return failures.size() == 1 && failures[0].path == request.path &&
+                           failures[0].reason == std::strerror(EFBIG)
+                       ? 0
+                       : 2;
+        },
+        ChildEnd::AsAProgram);
     ASSERT_NE(status, 10) << "cannot set the file-size limit";
     EXPECT_EQ(status, 0) << "1: not a file failure, 2: not reported once with the system's reason";
     EXPECT_TRUE(FolderNames(dir.Path()).empty());

@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/InterruptCleanup.h"
+#include "support/RunInChild.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,9 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -189,6 +192,53 @@ TEST_P(AtomicFileStrategyTest, NothingIsLeftWithoutACommit) {
     EXPECT_EQ(FolderNames(m_dir.Path()), Names{});
     EXPECT_FALSE(file.Commit()) << "nothing to commit after a discard";
     EXPECT_EQ(FolderNames(m_dir.Path()), Names{});
+}
+
+// Space reserved for what will be written: the unused part is given back at Commit (the file holds only
+// what was written), and a reservation the disk or the file-size limit cannot hold fails at once, before
+// anything is written, leaving nothing.
+TEST_P(AtomicFileStrategyTest, ReservedSpace) {
+    const std::string text(10000, 'x');
+    AtomicFile file(Options(ExistingFile::Keep));
+    ASSERT_TRUE(file.Open(m_dir.File("r.bin")));
+    ASSERT_TRUE(file.Reserve(64 << 20));
+    ASSERT_TRUE(file.Write(text.data(), text.size()));
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(ReadFile(m_dir.File("r.bin")), text);
+    struct stat info {};
+    ASSERT_EQ(::stat(m_dir.File("r.bin").c_str(), &info), 0);
+    EXPECT_LT(uint64_t(info.st_blocks) * 512, uint64_t(1) << 20) << "the reserved space is given back";
+
+    struct statvfs disk {};
+    ASSERT_EQ(::statvfs(m_dir.Path().c_str(), &disk), 0);
+    AtomicFile tooBig(Options(ExistingFile::Keep));
+    ASSERT_TRUE(tooBig.Open(m_dir.File("big.bin")));
+    EXPECT_FALSE(tooBig.Reserve(uint64_t(disk.f_bavail) * disk.f_frsize + (uint64_t(1) << 30)));
+    EXPECT_EQ(tooBig.Error(), ENOSPC);
+    EXPECT_FALSE(tooBig.Commit());
+    EXPECT_EQ(FolderNames(m_dir.Path()), Names{"r.bin"});
+
+    const std::string limited = m_dir.File("limited.bin");
+    const Strategy strategy = GetParam();
+    const int status = RunInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1 << 20, 1 << 20};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            return 10;
+        }
+        AtomicFile child(OptionsFor(strategy, ExistingFile::Keep));
+        if (!child.Open(limited) || !child.Reserve(1 << 20)) {
+            return 1; // up to the limit is allowed
+        }
+        child.Discard();
+        if (!child.Open(limited) || child.Reserve((1 << 20) + 1) || child.Error() != EFBIG) {
+            return 2;
+        }
+        return 0;
+    });
+    ASSERT_NE(status, 10) << "cannot set the file-size limit";
+    EXPECT_EQ(status, 0) << "1: a reservation within the limit refused, 2: one beyond it not refused";
+    EXPECT_EQ(FolderNames(m_dir.Path()), Names{"r.bin"});
 }
 
 // Names up to the file system's limit (255 bytes) are written whatever the temporary file is called; a

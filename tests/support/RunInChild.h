@@ -1,16 +1,27 @@
 #pragma once
 
+#include <cstdlib>
 #include <functional>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-// Runs `body` in a forked child and returns its exit status (-1 when it did not exit normally). For what
-// must not touch the test process: resource limits, a changed user.
-inline int RunInChild(const std::function<int()>& body) {
+// How the child of RunInChild ends once `body` returned.
+enum class ChildEnd {
+    Immediately, // _exit: nothing of the process's own shutdown runs
+    AsAProgram,  // exit: the atexit handlers run (a library's shutdown) as when a program ends
+};
+
+// Runs `body` in a forked child and returns its exit status (-1 when it did not exit normally, a crash
+// included). For what must not touch the test process: resource limits, a changed user.
+inline int RunInChild(const std::function<int()>& body, ChildEnd end = ChildEnd::Immediately) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::_exit(body());
+        const int status = body();
+        if (end == ChildEnd::AsAProgram) {
+            std::exit(status);
+        }
+        ::_exit(status);
     }
     int status = 0;
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
