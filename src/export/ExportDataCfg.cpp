@@ -100,7 +100,7 @@ bool ExportDataCfg::Export() {
     ExportCfgArgs args;
     // Options that do not apply to the chosen format are not sent, whatever their boxes hold.
     args.exportTime = m_exportTime && TimeOptionsEnabled();
-    args.timeZeroMiddle = m_timeZeroMiddle;
+    args.timeZeroMiddle = m_timeZeroMiddle && args.exportTime; // it shifts only the times written
     args.format = m_format;
     args.range = m_range;
     args.compress = m_compress && CompressEnabled();

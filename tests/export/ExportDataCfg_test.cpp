@@ -129,7 +129,7 @@ TEST(ExportDataCfgTest, ExportClick) {
     EXPECT_FALSE(StoredFolder(d.settings));
     EXPECT_TRUE(d.dialog.FilePath().empty());
 
-    // The time-zero value counts while hidden.
+    // The time-zero box counts only with the times it shifts.
     d.dialog.SetExportTime(false);
     d.dialog.SetTimeZeroMiddle(true);
     succeed = true;
@@ -138,7 +138,7 @@ TEST(ExportDataCfgTest, ExportClick) {
     EXPECT_TRUE(seen[0].exportTime);
     EXPECT_FALSE(seen[0].timeZeroMiddle);
     EXPECT_FALSE(seen[1].exportTime);
-    EXPECT_TRUE(seen[1].timeZeroMiddle);
+    EXPECT_FALSE(seen[1].timeZeroMiddle);
     EXPECT_FALSE(seen[1].ok) << "the callback gets ok false and an empty path";
     EXPECT_EQ(d.dialog.FilePath(), "/csv/WAV_1.csv");
     ASSERT_EQ(d.messages.Boxes().size(), 1u);
@@ -465,7 +465,7 @@ TEST(ExportDataCfgTest, FormatsAndTheirOptions) {
         std::vector<ExportCfgArgs> seen;
         d.dialog.SetExportCallback([&](ExportDataCfg&, ExportCfgArgs& args) { seen.push_back(args); });
         d.dialog.SetExportTime(true);
-        d.dialog.SetTimeZeroMiddle(false);
+        d.dialog.SetTimeZeroMiddle(true); // as the dialog starts: it would shift a screen image's times
         d.dialog.SetCompress(true);
         d.dialog.SetVolts(true);
         d.dialog.SetFormat(c.format);
@@ -476,6 +476,7 @@ TEST(ExportDataCfgTest, FormatsAndTheirOptions) {
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].format, c.format);
         EXPECT_EQ(seen[0].exportTime, c.timeOptions);
+        EXPECT_EQ(seen[0].timeZeroMiddle, c.timeOptions) << "greyed for the format, it has no effect";
         EXPECT_EQ(seen[0].compress, c.compress);
         EXPECT_EQ(seen[0].volts, c.volts);
         EXPECT_EQ(seen[0].range, ExportRangeChoice::Whole);
