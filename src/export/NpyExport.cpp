@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,8 @@ private:
         return m_folder.BeginFile(name) && m_folder.Write(header.data(), header.size());
     }
     bool Zeros(size_t bytes);
+    // `count` float32 NaNs: volts where there is no sample (padding, a frame without the channel).
+    bool NotANumber(size_t count);
     bool WriteLengths(const std::string& name, const std::vector<uint32_t>& lengths, Json& metadata);
     bool WriteSampleChannel(const PlannedSampleChannel& channel, Json& metadata);
     bool WriteImageChannel(const PlannedImageChannel& channel, Json& metadata);
@@ -93,6 +96,7 @@ private:
     std::vector<int16_t> m_codes;
     std::vector<float> m_volts;
     std::vector<char> m_zeros;
+    std::vector<float> m_nans;
     VoltTable m_table;
 };
 
@@ -104,6 +108,19 @@ bool NpyWriter::Zeros(size_t bytes) {
             return false;
         }
         bytes -= n;
+    }
+    return true;
+}
+
+bool NpyWriter::NotANumber(size_t count) {
+    m_nans.resize(std::min<size_t>(std::max(count, m_nans.size()), size_t(1) << 18),
+                  std::numeric_limits<float>::quiet_NaN());
+    while (count > 0) {
+        const size_t n = std::min(count, m_nans.size());
+        if (!m_folder.Write(m_nans.data(), n * sizeof(float))) {
+            return false;
+        }
+        count -= n;
     }
     return true;
 }
@@ -202,7 +219,9 @@ bool NpyWriter::WriteSampleChannel(const PlannedSampleChannel& channel, Json& me
                 }
                 return true;
             });
-        if (!written || !Zeros((width - lengths[f]) * elementSize)) {
+        // Past a frame's rows: codes 0, and volts NaN, for there are none to compute.
+        const size_t padding = width - lengths[f];
+        if (!written || !(m_request.volts ? NotANumber(padding) : Zeros(padding * elementSize))) {
             return false;
         }
     }

@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -530,6 +531,39 @@ TEST(BinaryVoltsTest, NumpyVoltsNeedAVoltageScale) {
     EXPECT_EQ(result.failure, ExportFailure::NoVoltageScale);
     EXPECT_FALSE(result.detail.empty());
     EXPECT_TRUE(FolderNames(dir.Path()).empty());
+}
+
+// Volts past a frame's rows (a shorter record, a frame without the channel) cannot be computed: NaN, not 0 V.
+TEST(BinaryVoltsTest, NumpyVoltsPadWithNaN) {
+    TempDir dir;
+    RecordingUserMessages messages;
+    const WDDocument document =
+        MakeDocument({MakeFrame(5, {MakeChannel(0, {153, 103}), MakeChannel(1, {128})}),
+                      MakeFrame(7, {MakeChannel(0, {128, 153, 178})})});
+    CsvExportRequest request;
+    request.channels = {0, 1};
+    request.path = dir.File("volts");
+    request.format = ExportFormat::Npy;
+    request.volts = true;
+    const ExportResult result = ExportAllFramesFile(document, false, request, messages);
+    ASSERT_TRUE(result.Ok());
+    const auto ch1 = readback::ReadNpy<float>(result.path + "/CH_1.npy", "<f4");
+    const auto ch2 = readback::ReadNpy<float>(result.path + "/CH_2.npy", "<f4");
+    ASSERT_TRUE(ch1 && ch2);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // 40000 µV per code from code 128.
+    const std::vector<float> expected[2] = {{1.0f, -1.0f, nan, 0.0f, 1.0f, 2.0f}, {0.0f, nan}};
+    const std::vector<float>* written[2] = {&ch1->values, &ch2->values};
+    for (int c = 0; c < 2; ++c) {
+        ASSERT_EQ(written[c]->size(), expected[c].size()) << c;
+        for (size_t i = 0; i < expected[c].size(); ++i) {
+            if (std::isnan(expected[c][i])) {
+                EXPECT_TRUE(std::isnan((*written[c])[i])) << c << "," << i;
+            } else {
+                EXPECT_FLOAT_EQ((*written[c])[i], expected[c][i]) << c << "," << i;
+            }
+        }
+    }
 }
 
 // Compressed chunks hold the same codes; a long record is cut in chunks of about 1 MiB.
