@@ -278,3 +278,22 @@ def test_a_file_size_limit_ends_the_program_with_a_reason(samples: Dict[str, Pat
     assert done.returncode == 1, done.stderr
     assert "File too large" in done.stderr
     assert os.listdir(tmp_path) == []
+
+
+@pytest.mark.parametrize("format,suffix", [("hdf5", ".h5"), ("npy", "")])
+def test_an_existing_folder_takes_the_export_inside(samples: Dict[str, Path], tmp_path: Path, format: str,
+                                                     suffix: str) -> None:
+    """-o naming an existing folder exports into it under the timestamp name, as for CSV: a NumPy export's
+    own folder too, so a second run with the same -o lands inside the first."""
+    source = str(samples["sav"])
+    target = str(tmp_path / ("w" + (suffix or ".npy")))
+    first = exported(source, "--format", format, "-o", target)
+    assert first == Path(target)
+    if format == "npy":
+        second = exported(source, "--format", format, "-o", target)
+        assert second.parent == first and second.name.startswith("WAV_") and second.suffix == ""
+        assert (second / "metadata.json").is_file()
+    folder = tmp_path / "folder"
+    folder.mkdir()
+    inside = exported(source, "--format", format, "-o", str(folder))
+    assert inside.parent == folder and inside.name.startswith("WAV_") and inside.name.endswith(suffix)
