@@ -297,3 +297,28 @@ def test_an_existing_folder_takes_the_export_inside(samples: Dict[str, Path], tm
     folder.mkdir()
     inside = exported(source, "--format", format, "-o", str(folder))
     assert inside.parent == folder and inside.name.startswith("WAV_") and inside.name.endswith(suffix)
+
+
+@pytest.mark.parametrize("middle", [False, True])
+def test_the_readme_time_formula_gives_the_csvs_times(samples: Dict[str, Path], tmp_path: Path,
+                                                      middle: bool) -> None:
+    """The README's float32 formula for the CSV's time column, with and without time zero in the middle."""
+    source = str(samples["sav"])
+    flags = ["--time-zero-middle"] if middle else []
+    columns = csv_columns(exported(source, "--time", *flags, "-o", str(tmp_path / "times.csv")))
+    written = Export(exported(source, "--format", "hdf5", "-o", str(tmp_path / "times.h5")))
+    try:
+        whole = max(int(written.array(name, "lengths")[0]) for name in written.channels())
+
+        def csv_time(index: np.ndarray, period_ps: float) -> np.ndarray:
+            return np.float32(index * period_ps).astype(np.float64) / 1e6
+
+        for name in written.channels():
+            attrs = written.attrs(name)
+            index = attrs["first_sample"] + np.arange(int(written.array(name, "lengths")[0]), dtype=np.float64)
+            times = csv_time(index, attrs["sample_period_ps"])
+            if middle:
+                times = times - csv_time(np.float64(whole // 2 + 1), attrs["sample_period_ps"])
+            assert as_csv(times) == columns[name + "_us"]
+    finally:
+        written.close()
