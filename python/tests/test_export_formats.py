@@ -322,3 +322,32 @@ def test_the_readme_time_formula_gives_the_csvs_times(samples: Dict[str, Path], 
             assert as_csv(times) == columns[name + "_us"]
     finally:
         written.close()
+
+
+@pytest.mark.parametrize("format", FORMATS)
+def test_a_range_of_replay_data_is_a_slice_of_the_whole(samples: Dict[str, Path], tmp_path: Path,
+                                                        format: str) -> None:
+    """--between with --replay: the merged rows (and their envelope halves) whose row x sample period lies in
+    the range, as the whole replay export holds them, and the CSV's rows of the same range."""
+    source = str(samples["sav"])
+    whole = Export(exported(source, "--replay", "--format", format, "-o", str(tmp_path / "whole")))
+    part = Export(exported(source, "--replay", "--format", format, "--between", "1m,2.5m", "-o",
+                           str(tmp_path / "part")))
+    csv_part = csv_columns(exported(source, "--replay", "--between", "1m,2.5m", "-o", str(tmp_path / "p.csv")))
+    try:
+        for name in whole.channels():
+            attrs = part.attrs(name)
+            period = attrs["sample_period"]
+            first = attrs["first_sample"]
+            codes = part.array(name, "codes")[0]
+            assert len(codes) > 0
+            assert first * period >= 1e-3 - 1e-12 and (first - 1) * period < 1e-3
+            assert (first + len(codes) - 1) * period <= 2.5e-3 + 1e-12
+            assert (first + len(codes)) * period > 2.5e-3
+            assert np.array_equal(codes, whole.array(name, "codes")[0][first: first + len(codes)])
+            assert np.array_equal(part.array(name, "envelope")[0],
+                                  whole.array(name, "envelope")[0][:, first: first + len(codes)])
+            assert as_csv(readme_volts(codes, attrs)) == csv_part[name]
+    finally:
+        whole.close()
+        part.close()

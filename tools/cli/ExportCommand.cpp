@@ -197,12 +197,8 @@ bool CheckFormatOptions(ExportOptions& options, std::ostream& err) {
             err << "export: --between: " << error << "\n";
             return false;
         }
-        // The replay layout holds two envelope halves, not samples in time, and the application shows no
-        // cursors on it.
-        if (options.common.replay) {
-            err << "export: " << ReplayRefusal("--between") << "\n";
-            return false;
-        }
+        // Replay data too, as the application's zoom window offers it: row r of the merged envelope lies at
+        // r x the sample period, as the CSV's time column places it.
         options.range = gate;
     }
     return true;
