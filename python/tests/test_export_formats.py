@@ -351,3 +351,28 @@ def test_a_range_of_replay_data_is_a_slice_of_the_whole(samples: Dict[str, Path]
     finally:
         whole.close()
         part.close()
+
+
+RANGE_REFUSALS = [
+    ("beyond the record", "0,1", "the range ends at 1s, beyond the end of CH1's record at",
+     "范围的终点 1s 超出了 CH1 记录的末尾"),
+    ("before the record", "-1m,1m", "the range starts before the record's first sample",
+     "范围的起点位于记录的第一个采样点之前"),
+    ("between two samples", "1.001m,1.002m", "the range holds no samples.", "该范围内没有采样点。"),
+]
+
+
+@pytest.mark.parametrize("format", ["csv", *FORMATS])
+@pytest.mark.parametrize("what,between,english,chinese", RANGE_REFUSALS, ids=[row[0] for row in RANGE_REFUSALS])
+def test_a_refused_range_says_why_in_the_chosen_language(samples: Dict[str, Path], tmp_path: Path, format: str,
+                                                          what: str, between: str, english: str,
+                                                          chinese: str) -> None:
+    """The export's own words for a range (never a measurement's "gate"), in English and with --lang zh-Hans."""
+    source = str(samples["sav"])  # 5 µs per sample: nothing between 1.001 ms and 1.002 ms
+    for language, text in ((None, english), ("zh-Hans", chinese)):
+        flags = ["--lang", language] if language else []
+        done = export(source, "--format", format, "--between", between, "-o", str(tmp_path / "out"), *flags)
+        assert done.returncode == 1
+        assert f"{Path(source).name}: {text}" in done.stderr, done.stderr
+        assert "gate" not in done.stderr
+    assert os.listdir(tmp_path) == []

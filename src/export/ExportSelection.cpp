@@ -2,12 +2,15 @@
 
 #include "formats/ChannelScales.h"
 #include "model/WDDocument.h"
+#include "platform/StringPrintf.h"
+#include "platform/StringTable.h"
 #include "workspace/WaveView.h"
 
 #include <algorithm>
 #include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -100,6 +103,46 @@ bool HasRows(const std::vector<SampleColumn>& columns) {
                        [](const SampleColumn& c) { return c.WrittenRows() > 0; });
 }
 
+namespace {
+
+// A text with its "%1", "%2", ... replaced by `values` in turn.
+std::string Filled(StringId id, const std::vector<std::string>& values) {
+    std::string text = LoadString(id);
+    for (size_t i = 0; i < values.size(); ++i) {
+        const std::string mark = "%" + std::to_string(i + 1);
+        const size_t at = text.find(mark);
+        if (at != std::string::npos) {
+            text.replace(at, mark.size(), values[i]);
+        }
+    }
+    return text;
+}
+
+// Why a range does not fit a column's record, in the user-interface language (the measurement's gate
+// sentence is English and speaks of a gate); empty for a fault an export's range cannot have.
+std::string RangeRefusalText(GateFault fault, const TimeGate& range, const SampleColumn& column) {
+    const WDChannelSetting& setting = column.Setting();
+    switch (fault) {
+    case GateFault::Reversed:
+        return LoadString(StringId::RangeEndsBeforeStart);
+    case GateFault::BeforeRecord:
+        return LoadString(StringId::RangeStartsBeforeRecord);
+    case GateFault::AfterRecord: {
+        const double length = double(column.Rows()) * setting.samplePeriod / 1e12; // seconds
+        return Filled(StringId::RangeEndsBeyondRecord,
+                      {StringPrintf("%.9gs", range.end), setting.name, StringPrintf("%.9gs", length)});
+    }
+    case GateFault::NoSamplePeriod:
+        return Filled(StringId::RangeNoSamplePeriod, {setting.name});
+    case GateFault::None:
+    case GateFault::NoCursors:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
 ExportResult RestrictColumns(std::vector<SampleColumn>& columns, const CsvExportRequest& request,
                              int64_t frame) {
     if (!request.range) {
@@ -112,7 +155,10 @@ ExportResult RestrictColumns(std::vector<SampleColumn>& columns, const CsvExport
         const GateCheck check = column.Restrict(*request.range);
         if (!check) {
             ExportResult result = ExportFailed(ExportFailure::RangeRefused, frame);
-            result.detail = check.reason;
+            result.detail = RangeRefusalText(check.fault, *request.range, column);
+            if (result.detail.empty()) {
+                result.detail = check.reason;
+            }
             return result;
         }
     }

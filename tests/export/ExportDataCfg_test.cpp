@@ -728,7 +728,10 @@ TEST_F(RangeRequestTest, ARefusedRangeWritesNothingAndSaysWhy) {
     Export(ExportRangeChoice::Zoom);
     SetUiLanguage(kLangEnglish);
     ASSERT_EQ(ws.messages.Boxes().size(), 1u);
-    EXPECT_EQ(ws.messages.Boxes()[0].text.rfind("无法导出该范围：\n范围不在记录之内\n", 0), 0u);
+    const std::string& chinese = ws.messages.Boxes()[0].text;
+    EXPECT_EQ(chinese.rfind("无法导出该范围：\n范围不在记录之内\n范围的终点 ", 0), 0u) << chinese;
+    EXPECT_NE(chinese.find("超出了 CH2 记录的末尾"), std::string::npos)
+        << "the reason in Chinese too: " << chinese;
 }
 
 // Cursors between two samples hold none: said, as the user could not guess it.

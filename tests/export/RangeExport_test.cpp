@@ -3,6 +3,7 @@
 // the whole. Ranges outside a channel's record, or between two samples, write nothing.
 
 #include "export/CsvExport.h"
+#include "platform/Language.h"
 
 #include "ExportFixture.h"
 
@@ -97,13 +98,35 @@ TEST(RangeExportTest, RangesThatCannotBeWrittenWriteNothing) {
         std::set<int32_t> channels;
         TimeGate range;
         ExportFailure failure;
+        const char* detail;  // in English, the export's own words (a range, not a measurement's gate)
+        const char* chinese; // the same in Chinese
     };
     const Case cases[] = {
-        {"beyond CH1's record", {0}, {0.0, 210e-6}, ExportFailure::RangeRefused},
-        {"beyond CH2's shorter record", {0, 1}, {0.0, 150e-6}, ExportFailure::RangeRefused},
-        {"before the first sample", {0}, {-1e-6, 20e-6}, ExportFailure::RangeRefused},
-        {"reversed", {0}, {60e-6, 20e-6}, ExportFailure::RangeRefused},
-        {"between two samples", {0}, {25e-6, 35e-6}, ExportFailure::NoSamples},
+        {"beyond CH1's record",
+         {0},
+         {0.0, 210e-6},
+         ExportFailure::RangeRefused,
+         "the range ends at 0.00021s, beyond the end of CH1's record at 0.0002s",
+         "范围的终点 0.00021s 超出了 CH1 记录的末尾 0.0002s"},
+        {"beyond CH2's shorter record",
+         {0, 1},
+         {0.0, 150e-6},
+         ExportFailure::RangeRefused,
+         "the range ends at 0.00015s, beyond the end of CH2's record at 0.00012s",
+         "范围的终点 0.00015s 超出了 CH2 记录的末尾 0.00012s"},
+        {"before the first sample",
+         {0},
+         {-1e-6, 20e-6},
+         ExportFailure::RangeRefused,
+         "the range starts before the record's first sample",
+         "范围的起点位于记录的第一个采样点之前"},
+        {"reversed",
+         {0},
+         {60e-6, 20e-6},
+         ExportFailure::RangeRefused,
+         "the range ends before it starts",
+         "范围的终点早于起点"},
+        {"between two samples", {0}, {25e-6, 35e-6}, ExportFailure::NoSamples, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -113,11 +136,13 @@ TEST(RangeExportTest, RangesThatCannotBeWrittenWriteNothing) {
         request.range = c.range;
         const ExportResult result = ExportFrameCsv(TwoChannels(), 0, false, request, messages);
         EXPECT_EQ(result.failure, c.failure);
-        if (c.failure == ExportFailure::RangeRefused) {
-            EXPECT_FALSE(result.detail.empty());
-        }
+        EXPECT_EQ(result.detail, c.detail);
         EXPECT_TRUE(FolderNames(dir.Path()).empty());
         EXPECT_TRUE(messages.Empty());
+        SetUiLanguage(kLangChineseSimplified);
+        const ExportResult chinese = ExportFrameCsv(TwoChannels(), 0, false, request, messages);
+        SetUiLanguage(kLangEnglish);
+        EXPECT_EQ(chinese.detail, c.chinese);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "export/Export.h"
 #include "export/ExportFileName.h"
 #include "loader/FileLoader.h"
+#include "platform/StringTable.h"
 
 #include <CLI/CLI.hpp>
 
@@ -35,13 +36,17 @@ bool IsFolder(const std::string& path) {
 
 // The failure of an export in words; file failures carry the system's reason the workspace recorded, a
 // missing scale the channel and the file's field.
-std::string FailureText(const ExportResult& result, const RecordingUserMessages& messages) {
+std::string FailureText(const ExportResult& result, const CsvExportRequest& request,
+                        const RecordingUserMessages& messages) {
     if (result.failure == ExportFailure::File && !messages.FileFailures().empty()) {
         const auto& failure = messages.FileFailures().back();
         return ExportFailureText(result.failure) + " (" + PrintablePath(failure.path) + ": " +
                failure.reason + ")";
     }
     std::string text = result.detail.empty() ? ExportFailureText(result.failure) : result.detail;
+    if (result.failure == ExportFailure::NoSamples && request.range) {
+        text = LoadString(StringId::RangeHoldsNoSamples); // the range's doing, not the channels'
+    }
     if (result.frame >= 0) {
         text += " (frame " + std::to_string(result.frame + 1) + ")";
     }
@@ -84,7 +89,7 @@ ExportResult ExportOneFrame(const std::string& path, const std::string& target, 
     RecordingUserMessages messages;
     const ExportResult result = ExportViewFile(session.Analysis().TimeView(), request, messages);
     if (!result.Ok()) {
-        error = FailureText(result, messages);
+        error = FailureText(result, request, messages);
     }
     return result;
 }
@@ -111,7 +116,7 @@ ExportResult ExportAllFrames(const std::string& path, const std::string& target,
     const ExportResult result =
         ExportAllFramesFile(loaded.document, options.common.replay, request, messages);
     if (!result.Ok()) {
-        error = FailureText(result, messages);
+        error = FailureText(result, request, messages);
     }
     return result;
 }
