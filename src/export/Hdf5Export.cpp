@@ -12,6 +12,8 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -31,9 +33,10 @@ std::vector<hsize_t> ChunkShape(const std::vector<hsize_t>& dims, size_t element
     return chunk;
 }
 
-// At most the bytes a dataset's data takes in the file (whole chunks, edge chunks included; a compressed
-// chunk HDF5 stores raw when compression would make it larger), with the chunk index's entries.
-uint64_t DatasetBytes(const std::vector<hsize_t>& dims, size_t elementSize) {
+// At most the bytes a dataset's data takes in the file (whole chunks, edge chunks included), with the chunk
+// index's entries. Compressed chunks take an unknown part of that: only their index entries are counted, so
+// that a disk the compressed file fits on is never refused for its raw size.
+uint64_t DatasetBytes(const std::vector<hsize_t>& dims, size_t elementSize, bool compressed) {
     uint64_t elements = 1;
     for (hsize_t d : dims) {
         elements *= d;
@@ -49,30 +52,33 @@ uint64_t DatasetBytes(const std::vector<hsize_t>& dims, size_t elementSize) {
         chunks *= (dims[i] + chunk[i] - 1) / chunk[i];
         chunkElements *= chunk[i];
     }
-    return chunks * (chunkElements * elementSize + kIndexBytesPerChunk);
+    return chunks * ((compressed ? 0 : chunkElements * elementSize) + kIndexBytesPerChunk);
 }
 
-// An upper bound of the file an export writes: its datasets, and room for the metadata (object headers,
-// attributes, the index nodes) that HDF5 allocates in blocks of a few KiB.
-uint64_t FileBytesBound(const BinaryExportPlan& plan) {
+// An upper bound of the file an export writes (of its uncompressed part): its datasets, and room for the
+// metadata (object headers, attributes, the index nodes) that HDF5 allocates in blocks of a few KiB.
+uint64_t FileBytesBound(const BinaryExportPlan& plan, bool compressed) {
     constexpr uint64_t kFileMetadataBytes = 64 * 1024;
     constexpr uint64_t kChannelMetadataBytes = 16 * 1024;
-    uint64_t bytes = kFileMetadataBytes + DatasetBytes({plan.frameNumbers.size()}, sizeof(int32_t));
+    const auto data = [compressed](const std::vector<hsize_t>& dims, size_t elementSize) {
+        return DatasetBytes(dims, elementSize, compressed);
+    };
+    uint64_t bytes = kFileMetadataBytes + data({plan.frameNumbers.size()}, sizeof(int32_t));
     for (const PlannedSampleChannel& channel : plan.sampleChannels) {
         const hsize_t frames = channel.frames.size();
-        bytes += kChannelMetadataBytes + DatasetBytes({frames, channel.width}, sizeof(int16_t)) +
-                 DatasetBytes({frames}, sizeof(uint32_t));
+        bytes += kChannelMetadataBytes + data({frames, channel.width}, sizeof(int16_t)) +
+                 data({frames}, sizeof(uint32_t));
         if (!channel.UniformScales()) {
-            bytes += 6 * DatasetBytes({frames}, sizeof(double));
+            bytes += 6 * data({frames}, sizeof(double));
         }
         if (plan.replay) {
-            bytes += DatasetBytes({frames, 2, channel.width}, sizeof(int16_t));
+            bytes += data({frames, 2, channel.width}, sizeof(int16_t));
         }
     }
     for (const PlannedImageChannel& channel : plan.imageChannels) {
         const hsize_t frames = channel.frames.size();
-        bytes += kChannelMetadataBytes + 2 * DatasetBytes({frames, channel.width}, sizeof(double)) +
-                 DatasetBytes({frames}, sizeof(uint32_t));
+        bytes += kChannelMetadataBytes + 2 * data({frames, channel.width}, sizeof(double)) +
+                 data({frames}, sizeof(uint32_t));
     }
     return bytes;
 }
@@ -93,6 +99,12 @@ public:
 
     hid_t Id() const { return m_id; }
     bool Valid() const { return m_id >= 0; }
+    // Closes now: false when closing failed.
+    bool CloseNow() {
+        const hid_t id = m_id;
+        m_id = -1;
+        return id < 0 || m_close(id) >= 0;
+    }
 
 private:
     hid_t m_id;
@@ -130,28 +142,46 @@ Hdf5Failure CurrentFailure() {
 // Writes one export's file; the first failure is kept, and every later step does nothing.
 class Hdf5Writer {
 public:
-    Hdf5Writer(const BinaryExportPlan& plan, const CsvExportRequest& request)
-        : m_plan(plan), m_request(request) {}
+    // Writes into the file `target` holds open.
+    Hdf5Writer(const BinaryExportPlan& plan, const CsvExportRequest& request, AtomicFile& target)
+        : m_plan(plan), m_request(request), m_target(target) {}
 
-    // Writes the file `target` holds open.
-    bool Write(AtomicFile& target);
+    bool Write();
     const Hdf5Failure& Failure() const { return m_failure; }
 
 private:
     // Keeps the failure of the call that returned `status` (negative: failed).
     bool Check(int64_t status) {
         if (status < 0 && !m_failed) {
-            m_failed = true;
-            m_failure = CurrentFailure();
+            Fail(CurrentFailure());
         }
         return !m_failed;
     }
-    bool Failed(const char* what) {
-        if (!m_failed) {
-            m_failed = true;
-            m_failure.description = what;
+    // Writes what a dataset still caches (compressed or padded chunks, a contiguous dataset's buffered bytes)
+    // and closes it. The flush comes first, so that its failure abandons the file (Fail) before the close.
+    bool Finish(Handle& dataset) {
+        Check(H5Dflush(dataset.Id()));
+        return Check(dataset.CloseNow() ? 0 : -1) && !m_failed;
+    }
+    // Every close that follows a failure writes again what HDF5 still caches (a dataset's dirty chunks, the
+    // file's metadata), and a close that fails leaves its object half released in HDF5, which closes it
+    // again when the library shuts down at the program's exit and crashes there. So on the first failure
+    // the file is abandoned: the bytes written are dropped (their space freed on a full disk) and HDF5's
+    // descriptor is pointed at an anonymous memory file, where its remaining writes succeed and vanish when
+    // it lets go.
+    void Fail(Hdf5Failure failure) {
+        m_failed = true;
+        m_failure = std::move(failure);
+        m_target.Truncate();
+        void* handle = nullptr;
+        if (m_file >= 0 && H5Fget_vfd_handle(m_file, H5P_DEFAULT, &handle) >= 0 && handle != nullptr) {
+            const int sink = ::memfd_create("scopeline-abandoned-export", MFD_CLOEXEC);
+            if (sink >= 0) {
+                ::dup2(sink, *static_cast<int*>(handle));
+                ::close(sink);
+            }
         }
-        return false;
+        H5Eclear2(H5E_DEFAULT);
     }
 
     bool WriteRoot(hid_t file);
@@ -178,12 +208,14 @@ private:
 
     const BinaryExportPlan& m_plan;
     const CsvExportRequest& m_request;
+    AtomicFile& m_target;
+    hid_t m_file = -1; // the file being written, once created
     bool m_failed = false;
     Hdf5Failure m_failure;
     std::vector<int16_t> m_buffer;
 };
 
-bool Hdf5Writer::Write(AtomicFile& target) {
+bool Hdf5Writer::Write() {
     Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
     if (!Check(access.Id())) {
         return false;
@@ -194,15 +226,27 @@ bool Hdf5Writer::Write(AtomicFile& target) {
     if (!Check(H5Pset_fclose_degree(access.Id(), H5F_CLOSE_STRONG))) {
         return false;
     }
-    const hid_t file = H5Fcreate(target.DataPath().c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access.Id());
+    // The space is reserved before HDF5 opens the file, so that a disk too full for the export (or a
+    // file-size limit below it) is reported before HDF5 holds anything that its close would have to write;
+    // and again once HDF5 has created the file, which empties it, reservation included.
+    // Compressed data takes an unknown part of its raw size: the disk is asked for the rest, the file-size
+    // limit checked against the whole.
+    const uint64_t bound = FileBytesBound(m_plan, m_request.compress);
+    const uint64_t largest = FileBytesBound(m_plan, false);
+    if (!m_target.Reserve(bound, largest)) {
+        m_failed = true;
+        m_failure.error = m_target.Error();
+        return false;
+    }
+    const hid_t file = H5Fcreate(m_target.DataPath().c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access.Id());
     if (!Check(file)) {
         return false;
     }
-    // The space is reserved once HDF5 has created (and emptied) the file: a disk too full for the export is
-    // reported before anything is written.
-    if (!target.Reserve(FileBytesBound(m_plan))) {
-        m_failed = true;
-        m_failure.error = target.Error();
+    m_file = file;
+    if (!m_target.Reserve(bound, largest)) {
+        Hdf5Failure failure;
+        failure.error = m_target.Error();
+        Fail(failure);
     }
     bool written = !m_failed && WriteRoot(file);
     for (const PlannedSampleChannel& channel : m_plan.sampleChannels) {
@@ -212,18 +256,12 @@ bool Hdf5Writer::Write(AtomicFile& target) {
         written = written && WriteImageChannel(file, channel);
     }
     // Flushing writes what HDF5 still holds (metadata, cached chunks): its failure is the file's. It comes
-    // before the close because a close that fails leaves the file half released in HDF5, which closes it
-    // again when the library shuts down at the program's exit and crashes there. So on any failure the
-    // bytes written are dropped first (their space freed on a full disk), and the one close has room for the
-    // little it still writes.
-    written = written && Check(H5Fflush(file, H5F_SCOPE_LOCAL));
-    if (!written) {
-        target.Truncate();
+    // before the close so that a failure finds the close still to come, with room to write (see Fail).
+    Check(H5Fflush(file, H5F_SCOPE_LOCAL));
+    if (H5Fclose(file) < 0) {
+        Check(-1); // nothing more may be asked of HDF5 for this file
     }
-    if (!Check(H5Fclose(file))) {
-        // Nothing more may be asked of HDF5 for this file; at least its space is given back.
-        target.Truncate();
-    }
+    m_file = -1;
     return !m_failed;
 }
 
@@ -260,8 +298,10 @@ bool Hdf5Writer::WriteRoot(hid_t file) {
     }
     const hsize_t count = m_plan.frameNumbers.size();
     Handle frames = CreateDataset(file, "frames", H5T_STD_I32LE, {count}, sizeof(int32_t), false);
-    return frames.Valid() && (count == 0 || Check(H5Dwrite(frames.Id(), H5T_NATIVE_INT32, H5S_ALL, H5S_ALL,
-                                                           H5P_DEFAULT, m_plan.frameNumbers.data())));
+    return frames.Valid() &&
+           (count == 0 || Check(H5Dwrite(frames.Id(), H5T_NATIVE_INT32, H5S_ALL, H5S_ALL, H5P_DEFAULT,
+                                         m_plan.frameNumbers.data()))) &&
+           Finish(frames);
 }
 
 Handle Hdf5Writer::CreateDataset(hid_t group, const char* name, hid_t fileType,
@@ -399,7 +439,8 @@ bool Hdf5Writer::ScaleDatasets(hid_t group, const PlannedSampleChannel& channel)
         Handle dataset =
             CreateDataset(group, column.name, column.fileType, {hsize_t(count)}, column.size, false);
         if (!dataset.Valid() ||
-            !Check(H5Dwrite(dataset.Id(), column.memoryType, H5S_ALL, H5S_ALL, H5P_DEFAULT, column.data))) {
+            !Check(H5Dwrite(dataset.Id(), column.memoryType, H5S_ALL, H5S_ALL, H5P_DEFAULT, column.data)) ||
+            !Finish(dataset)) {
             return false;
         }
     }
@@ -409,8 +450,10 @@ bool Hdf5Writer::ScaleDatasets(hid_t group, const PlannedSampleChannel& channel)
 bool Hdf5Writer::WriteLengths(hid_t group, const std::vector<uint32_t>& lengths) {
     const hsize_t count = lengths.size();
     Handle dataset = CreateDataset(group, "lengths", H5T_STD_U32LE, {count}, sizeof(uint32_t), false);
-    return dataset.Valid() && (count == 0 || Check(H5Dwrite(dataset.Id(), H5T_NATIVE_UINT32, H5S_ALL, H5S_ALL,
-                                                            H5P_DEFAULT, lengths.data())));
+    return dataset.Valid() &&
+           (count == 0 || Check(H5Dwrite(dataset.Id(), H5T_NATIVE_UINT32, H5S_ALL, H5S_ALL, H5P_DEFAULT,
+                                         lengths.data()))) &&
+           Finish(dataset);
 }
 
 bool Hdf5Writer::WriteSampleChannel(hid_t file, const PlannedSampleChannel& channel) {
@@ -443,7 +486,7 @@ bool Hdf5Writer::WriteSampleChannel(hid_t file, const PlannedSampleChannel& chan
             return false;
         }
     }
-    if (!WriteLengths(group.Id(), lengths)) {
+    if (!Finish(codes) || !WriteLengths(group.Id(), lengths)) {
         return false;
     }
     if (!m_plan.replay) {
@@ -469,7 +512,7 @@ bool Hdf5Writer::WriteSampleChannel(hid_t file, const PlannedSampleChannel& chan
             }
         }
     }
-    return true;
+    return Finish(envelope);
 }
 
 bool Hdf5Writer::WriteImageChannel(hid_t file, const PlannedImageChannel& channel) {
@@ -501,6 +544,9 @@ bool Hdf5Writer::WriteImageChannel(hid_t file, const PlannedImageChannel& channe
                 return false;
             }
         }
+        if (!Finish(dataset)) {
+            return false;
+        }
     }
     return WriteLengths(group.Id(), lengths);
 }
@@ -523,8 +569,8 @@ ExportResult WriteHdf5Export(const BinaryExportPlan& plan, const CsvExportReques
     }
     // HDF5 prints its error stack by default; this thread's failures are read and reported instead.
     H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
-    Hdf5Writer writer(plan, request);
-    if (!writer.Write(file)) {
+    Hdf5Writer writer(plan, request, file);
+    if (!writer.Write()) {
         const Hdf5Failure& failure = writer.Failure();
         messages.FileError(FileOperation::Write, request.path,
                            failure.error != 0 ? std::strerror(failure.error)

@@ -14,6 +14,8 @@ struct BinaryExportPlan;
 // The file is written through an AtomicFile: HDF5 writes into the temporary file, which takes its name (or a
 // numbered one, never replacing) only once complete. A failure of HDF5 or of the system is reported through
 // `messages` with the system's reason when HDF5 gives one, and returned as ExportFailure::File; nothing is
-// left behind.
+// left behind. The file's space is reserved first (its uncompressed part), so a disk too full for it or a
+// file-size limit below it is reported before anything is written; a failure while writing abandons the
+// file so that HDF5 lets go of it cleanly (no crash at the program's exit).
 ExportResult WriteHdf5Export(const BinaryExportPlan& plan, const CsvExportRequest& request,
                              UserMessages& messages);

@@ -247,28 +247,31 @@ bool AtomicFile::Write(const void* data, size_t size) {
     return true;
 }
 
-bool AtomicFile::Reserve(uint64_t bytes) {
+bool AtomicFile::Reserve(uint64_t bytes, uint64_t largest) {
     if (m_failed) {
         return false;
     }
     if (m_fd < 0) {
         return Fail(FileOperation::Write, EBADF);
     }
-    if (bytes == 0) {
-        return true;
-    }
     struct stat info {};
     if (::fstat(m_fd, &info) != 0) {
         return Fail(FileOperation::Write, errno);
     }
+    const auto endAfter = [&info](uint64_t more) {
+        return uint64_t(info.st_size) + std::min<uint64_t>(more, INT64_MAX - uint64_t(info.st_size));
+    };
     // The kernel checks the process's file-size limit where a file grows, not for space reserved beyond its
     // end: it is compared here, so that a file that would outgrow it fails as its writing would (EFBIG).
-    const uint64_t end =
-        uint64_t(info.st_size) + std::min<uint64_t>(bytes, INT64_MAX - uint64_t(info.st_size));
     rlimit limit{};
-    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && end > limit.rlim_cur) {
-        return Fail(FileOperation::Write, EFBIG);
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        endAfter(std::max(bytes, largest)) > limit.rlim_cur) {
+        return Refuse(EFBIG);
     }
+    if (bytes == 0) {
+        return true;
+    }
+    const uint64_t end = endAfter(bytes);
     int result = 0;
     do {
         result = ::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, info.st_size, off_t(end - uint64_t(info.st_size)));
@@ -280,7 +283,16 @@ bool AtomicFile::Reserve(uint64_t bytes) {
     if (errno == EOPNOTSUPP || errno == ENOTSUP || errno == ENOSYS) {
         return true; // the file system does not reserve: a full disk shows when the data is written
     }
-    return Fail(FileOperation::Write, errno);
+    return Refuse(errno);
+}
+
+bool AtomicFile::Refuse(int error) {
+    // Kept as any failure, but the file stays open until Discard: a library that holds it too (HDF5) must
+    // let go of it first.
+    m_failed = true;
+    m_operation = FileOperation::Write;
+    m_error = error;
+    return false;
 }
 
 void AtomicFile::Truncate() {

@@ -73,9 +73,11 @@ public:
 
     // Sets aside `bytes` of disk space for what will be written, beyond the file's end (its size does not
     // change), so that a disk too full for them is known before anything is written: false with ENOSPC then
-    // (a failure, as any other). A file system that cannot reserve space goes on without (true). Commit
-    // gives back what the file did not use.
-    bool Reserve(uint64_t bytes);
+    // (EFBIG beyond the process's file-size limit), a failure as any other, except that the file stays open
+    // until Discard (or the destructor). A file system that cannot reserve space goes on without (true).
+    // Commit gives back what the file did not use. `largest`, when more than `bytes`, is what the file may
+    // grow to (compressed data of unknown size, say): only the file-size limit is checked against it.
+    bool Reserve(uint64_t bytes, uint64_t largest = 0);
     // Drops everything written so far and the space reserved, keeping the file open: frees the disk for a
     // library that still holds the file and must write to it before it lets go (HDF5 after a failed close).
     void Truncate();
@@ -95,6 +97,7 @@ public:
 
 private:
     bool Fail(FileOperation operation, int error);
+    bool Refuse(int error); // a failed reservation
     bool OpenUnnamed();
     bool OpenNamed();
     std::string TemporaryName();

@@ -21,8 +21,10 @@
 #include <cstring>
 #include <limits>
 #include <regex>
+#include <sched.h>
 #include <sstream>
 #include <string>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
@@ -358,6 +360,55 @@ TEST_P(BinaryExportTest, AFullDiskLeavesNothing) {
     ASSERT_NE(status, 10) << "cannot set the file-size limit";
     EXPECT_EQ(status, 0) << "1: not a file failure, 2: not reported once with the system's reason";
     EXPECT_TRUE(FolderNames(dir.Path()).empty());
+}
+
+// A disk too small for the export, for real: a 256 KiB tmpfs mounted in the child's own mount namespace
+// (skipped where the system does not allow it). Raw codes are refused before anything is written; compressed
+// ones (of unknown size, so not reserved) fill the disk as they are written. Either way the reason is the
+// system's, nothing is left, and the child ends as a program does without crashing in HDF5's shutdown.
+TEST_P(BinaryExportTest, ASmallDiskLeavesNothing) {
+    Codes noise(1000000);
+    uint32_t state = 12345;
+    for (int16_t& code : noise) {
+        state = state * 1664525u + 1013904223u; // codes that gzip cannot squeeze into the disk
+        code = int16_t(60 + (state >> 16) % 91);
+    }
+    const WDDocument document = MakeDocument({MakeFrame(0, {MakeChannel(0, noise)})});
+    const std::string disk = dir.File("disk");
+    ASSERT_EQ(::mkdir(disk.c_str(), 0755), 0);
+    for (const bool compress : {false, true}) {
+        if (compress && GetParam() != ExportFormat::Hdf5) {
+            continue;
+        }
+        SCOPED_TRACE(compress ? "compressed" : "raw");
+        CsvExportRequest request = Request("disk/out", {0});
+        request.compress = compress;
+        const int status = RunInChild(
+            [&] {
+                if (::unshare(CLONE_NEWNS) != 0 ||
+                    ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                    ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0) {
+                    return 10;
+                }
+                RecordingUserMessages childMessages;
+                if (ExportFrameFile(document, 0, false, request, childMessages).failure !=
+                    ExportFailure::File) {
+                    return 1;
+                }
+                const auto& failures = childMessages.FileFailures();
+                if (failures.size() != 1 || failures[0].reason != std::strerror(ENOSPC)) {
+                    return 2;
+                }
+                return FolderNames(disk).empty() ? 0 : 3;
+            },
+            ChildEnd::AsAProgram);
+        if (status == 10) {
+            GTEST_SKIP() << "no private mount of a tmpfs here";
+        }
+        EXPECT_EQ(status, 0)
+            << "1: not a file failure, 2: not reported once as a full disk, 3: something left, "
+               "-1: a crash";
+    }
 }
 
 // A signal that ends the program when everything is written but not yet named: the temporary file or

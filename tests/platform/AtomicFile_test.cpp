@@ -211,11 +211,14 @@ TEST_P(AtomicFileStrategyTest, ReservedSpace) {
 
     struct statvfs disk {};
     ASSERT_EQ(::statvfs(m_dir.Path().c_str(), &disk), 0);
-    AtomicFile tooBig(Options(ExistingFile::Keep));
-    ASSERT_TRUE(tooBig.Open(m_dir.File("big.bin")));
-    EXPECT_FALSE(tooBig.Reserve(uint64_t(disk.f_bavail) * disk.f_frsize + (uint64_t(1) << 30)));
-    EXPECT_EQ(tooBig.Error(), ENOSPC);
-    EXPECT_FALSE(tooBig.Commit());
+    {
+        AtomicFile tooBig(Options(ExistingFile::Keep));
+        ASSERT_TRUE(tooBig.Open(m_dir.File("big.bin")));
+        EXPECT_FALSE(tooBig.Reserve(uint64_t(disk.f_bavail) * disk.f_frsize + (uint64_t(1) << 30)));
+        EXPECT_EQ(tooBig.Error(), ENOSPC);
+        EXPECT_FALSE(tooBig.Write(text.data(), text.size()));
+        EXPECT_FALSE(tooBig.Commit());
+    }
     EXPECT_EQ(FolderNames(m_dir.Path()), Names{"r.bin"});
 
     const std::string limited = m_dir.File("limited.bin");
