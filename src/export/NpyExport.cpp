@@ -54,8 +54,8 @@ public:
         const WDChannelSetting& setting = column.Setting();
         if (!m_made || setting.voltsPerCode != m_voltsPerCode || setting.zeroCode != m_zeroCode) {
             m_values.resize(size_t(1) << 16);
-            for (int32_t code = -32768; code <= 32767; ++code) {
-                m_values[size_t(code + 32768)] = float(column.ValueOf(int16_t(code)));
+            for (size_t slot = 0; slot < m_values.size(); ++slot) {
+                m_values[slot] = float(column.ValueOf(int16_t(int32_t(slot) - 32768)));
             }
             m_made = true;
             m_voltsPerCode = setting.voltsPerCode;
