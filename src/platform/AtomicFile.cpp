@@ -12,6 +12,7 @@
 #include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
 
@@ -271,6 +272,13 @@ bool AtomicFile::Reserve(uint64_t bytes, uint64_t largest) {
     if (bytes == 0) {
         return true;
     }
+    // A request beyond the free space is refused before the kernel is asked: a file system may reserve
+    // block after block until it runs out, and the disk would then be full for everyone until the file goes.
+    struct statvfs disk {};
+    if (::fstatvfs(m_fd, &disk) == 0 && disk.f_frsize > 0 &&
+        bytes > uint64_t(disk.f_bavail) * uint64_t(disk.f_frsize)) {
+        return Refuse(ENOSPC);
+    }
     const uint64_t end = endAfter(bytes);
     int result = 0;
     do {
@@ -280,10 +288,15 @@ bool AtomicFile::Reserve(uint64_t bytes, uint64_t largest) {
         m_reserved = true;
         return true;
     }
-    if (errno == EOPNOTSUPP || errno == ENOTSUP || errno == ENOSYS) {
+    const int error = errno;
+    if (error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS) {
         return true; // the file system does not reserve: a full disk shows when the data is written
     }
-    return Refuse(errno);
+    // Whatever was reserved before the failure is given back at once (a truncation to the file's own size
+    // frees the blocks beyond it).
+    while (::ftruncate(m_fd, info.st_size) != 0 && errno == EINTR) {
+    }
+    return Refuse(error);
 }
 
 bool AtomicFile::Refuse(int error) {
