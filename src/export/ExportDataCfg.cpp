@@ -100,7 +100,9 @@ bool ExportDataCfg::Export() {
     ExportCfgArgs args;
     // Options that do not apply to the chosen format are not sent, whatever their boxes hold.
     args.exportTime = m_exportTime && TimeOptionsEnabled();
-    args.timeZeroMiddle = m_timeZeroMiddle && args.exportTime; // it shifts only the times written
+    // For CSV the box counts even while hidden, as it always has; the other formats grey it, and a greyed
+    // box must not shift a screen image's times there.
+    args.timeZeroMiddle = m_timeZeroMiddle && TimeOptionsEnabled();
     args.format = m_format;
     args.range = m_range;
     args.compress = m_compress && CompressEnabled();

@@ -129,7 +129,7 @@ TEST(ExportDataCfgTest, ExportClick) {
     EXPECT_FALSE(StoredFolder(d.settings));
     EXPECT_TRUE(d.dialog.FilePath().empty());
 
-    // The time-zero box counts only with the times it shifts.
+    // The time-zero value counts while hidden.
     d.dialog.SetExportTime(false);
     d.dialog.SetTimeZeroMiddle(true);
     succeed = true;
@@ -138,7 +138,7 @@ TEST(ExportDataCfgTest, ExportClick) {
     EXPECT_TRUE(seen[0].exportTime);
     EXPECT_FALSE(seen[0].timeZeroMiddle);
     EXPECT_FALSE(seen[1].exportTime);
-    EXPECT_FALSE(seen[1].timeZeroMiddle);
+    EXPECT_TRUE(seen[1].timeZeroMiddle);
     EXPECT_FALSE(seen[1].ok) << "the callback gets ok false and an empty path";
     EXPECT_EQ(d.dialog.FilePath(), "/csv/WAV_1.csv");
     ASSERT_EQ(d.messages.Boxes().size(), 1u);
