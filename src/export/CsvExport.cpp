@@ -79,36 +79,12 @@ ExportResult WriteSampleFrame(const std::vector<SampleColumn>& columns, const Cs
 
 ExportResult ExportImageFrame(const WDDocument& document, const WDFrame& frame,
                               const CsvExportRequest& request, UserMessages& messages) {
-    if (request.range) {
-        return ExportFailed(ExportFailure::RangeOfImage);
-    }
-    std::map<int32_t, ImageChannelScale> scales = ImageScales(frame);
-    if (scales.empty()) {
-        return ExportFailed(ExportFailure::NoChannel);
-    }
-    WaveFileUwrParser tracer(WaveFileUwrParser::StartsAtDisplay(document.info.deviceModel),
-                             request.timeZeroMiddle, std::move(scales));
-    std::vector<uint8_t> pixels;
-    const ExportFailure traced = TraceFrame(frame, pixels, tracer);
-    if (traced != ExportFailure::None) {
-        return ExportFailed(traced);
-    }
-    std::vector<int32_t> numbers = ImageChannelNumbers(request.channels);
-    if (numbers.empty()) {
-        return ExportFailed(ExportFailure::NoChannel);
-    }
-    // Several channels: those with points; one channel: that one, which must have points.
-    if (numbers.size() > 1) {
-        numbers.erase(std::remove_if(numbers.begin(), numbers.end(),
-                                     [&](int32_t number) { return tracer.Points(number).empty(); }),
-                      numbers.end());
-    }
-    if (numbers.empty() || tracer.Points(numbers.front()).empty()) {
-        return ExportFailed(ExportFailure::NoPoints);
-    }
-    const ExportResult scaled = CheckImageScales(frame, numbers, request.exportTime);
-    if (!scaled.Ok()) {
-        return scaled;
+    std::unique_ptr<WaveFileUwrParser> tracer;
+    std::vector<int32_t> numbers;
+    const ExportResult traced =
+        TraceImageFrame(document, frame, request, request.exportTime, tracer, numbers);
+    if (!traced.Ok()) {
+        return traced;
     }
     AtomicFileWriter writer(messages, WriterOptions(request));
     if (!OpenWriter(writer, request)) {
@@ -116,7 +92,7 @@ ExportResult ExportImageFrame(const WDDocument& document, const WDFrame& frame,
     }
     ExportResult result;
     if (!writer.Append(ImageHeader(numbers, request.exportTime, false)) ||
-        !WriteImageRows(writer, tracer, numbers, request, std::string(), result.rows) || !writer.Commit()) {
+        !WriteImageRows(writer, *tracer, numbers, request, std::string(), result.rows) || !writer.Commit()) {
         return ExportFailed(ExportFailure::File);
     }
     result.path = writer.CommittedPath();

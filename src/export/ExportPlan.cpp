@@ -73,43 +73,18 @@ PlannedImageChannel ImageChannelPlan(const WDFrame& frame, int32_t number) {
 
 ExportResult PlanImageFrame(const WDDocument& document, const WDFrame& frame, const CsvExportRequest& request,
                             BinaryExportPlan& plan) {
-    if (request.range) {
-        return ExportFailed(ExportFailure::RangeOfImage);
-    }
-    std::map<int32_t, ImageChannelScale> scales = ImageScales(frame);
-    if (scales.empty()) {
-        return ExportFailed(ExportFailure::NoChannel);
-    }
-    WaveFileUwrParser tracer(WaveFileUwrParser::StartsAtDisplay(document.info.deviceModel),
-                             request.timeZeroMiddle, std::move(scales));
-    std::vector<uint8_t> pixels;
-    const ExportFailure traced = TraceFrame(frame, pixels, tracer);
-    if (traced != ExportFailure::None) {
-        return ExportFailed(traced);
-    }
-    std::vector<int32_t> numbers = ImageChannelNumbers(request.channels);
-    if (numbers.empty()) {
-        return ExportFailed(ExportFailure::NoChannel);
-    }
-    // As the CSV export: several channels, those with points; one channel, that one, which must have points.
-    if (numbers.size() > 1) {
-        numbers.erase(std::remove_if(numbers.begin(), numbers.end(),
-                                     [&](int32_t number) { return tracer.Points(number).empty(); }),
-                      numbers.end());
-    }
-    if (numbers.empty() || tracer.Points(numbers.front()).empty()) {
-        return ExportFailed(ExportFailure::NoPoints);
-    }
+    std::unique_ptr<WaveFileUwrParser> tracer;
+    std::vector<int32_t> numbers;
     // Times are always written where the frame gives a time per pixel, so only the values are required.
-    const ExportResult scaled = CheckImageScales(frame, numbers, false);
-    if (!scaled.Ok()) {
-        return scaled;
+    const ExportResult traced = TraceImageFrame(document, frame, request, false, tracer, numbers);
+    if (!traced.Ok()) {
+        return traced;
     }
     plan.image = true;
     plan.frameNumbers = {frame.number};
     for (int32_t number : numbers) {
         PlannedImageChannel channel = ImageChannelPlan(frame, number);
-        channel.frames.push_back(tracer.Points(number));
+        channel.frames.push_back(tracer->Points(number));
         channel.width = channel.frames.back().size();
         plan.imageChannels.push_back(std::move(channel));
     }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -255,4 +256,37 @@ ExportResult WalkImageFrames(const WDDocument& document, const CsvExportRequest&
         }
     }
     return ExportResult{};
+}
+
+ExportResult TraceImageFrame(const WDDocument& document, const WDFrame& frame,
+                             const CsvExportRequest& request, bool exportTime,
+                             std::unique_ptr<WaveFileUwrParser>& tracer, std::vector<int32_t>& numbers) {
+    if (request.range) {
+        return ExportFailed(ExportFailure::RangeOfImage);
+    }
+    std::map<int32_t, ImageChannelScale> scales = ImageScales(frame);
+    if (scales.empty()) {
+        return ExportFailed(ExportFailure::NoChannel);
+    }
+    tracer =
+        std::make_unique<WaveFileUwrParser>(WaveFileUwrParser::StartsAtDisplay(document.info.deviceModel),
+                                            request.timeZeroMiddle, std::move(scales));
+    std::vector<uint8_t> pixels;
+    const ExportFailure traced = TraceFrame(frame, pixels, *tracer);
+    if (traced != ExportFailure::None) {
+        return ExportFailed(traced);
+    }
+    numbers = ImageChannelNumbers(request.channels);
+    if (numbers.empty()) {
+        return ExportFailed(ExportFailure::NoChannel);
+    }
+    if (numbers.size() > 1) {
+        numbers.erase(std::remove_if(numbers.begin(), numbers.end(),
+                                     [&](int32_t number) { return tracer->Points(number).empty(); }),
+                      numbers.end());
+    }
+    if (numbers.empty() || tracer->Points(numbers.front()).empty()) {
+        return ExportFailed(ExportFailure::NoPoints);
+    }
+    return CheckImageScales(frame, numbers, exportTime);
 }

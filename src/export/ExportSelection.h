@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -71,6 +72,14 @@ ExportFailure TraceFrame(const WDFrame& frame, std::vector<uint8_t>& pixels, Wav
 // The channel numbers (1 … 4) an image export writes: those of the requested indices. (Indices beyond the
 // four an image can show have no number.)
 std::vector<int32_t> ImageChannelNumbers(const std::set<int32_t>& requested);
+
+// Traces the image frame of a one-frame export and picks the channel numbers it writes: with several
+// requested, those that show points; with one, that one, which must show points. Refuses a range (a screen
+// image holds no samples), a frame that cannot be traced, and written channels without the scales their
+// values (and, with `exportTime`, their times) need. On success `tracer` holds the traced frame.
+ExportResult TraceImageFrame(const WDDocument& document, const WDFrame& frame,
+                             const CsvExportRequest& request, bool exportTime,
+                             std::unique_ptr<WaveFileUwrParser>& tracer, std::vector<int32_t>& numbers);
 
 // Called with each traced image frame; false stops the walk as a file failure.
 using ImageFrameTake = std::function<bool(const WDFrame& frame, const WaveFileUwrParser& tracer)>;
