@@ -1,5 +1,6 @@
 #include "platform/AtomicFolder.h"
 
+#include "platform/DescriptorWrite.h"
 #include "platform/InterruptCleanup.h"
 #include "platform/PathNames.h"
 
@@ -182,22 +183,8 @@ bool AtomicFolder::Write(const void* data, size_t size) {
     if (m_fileFd < 0) {
         return Fail(FileOperation::Write, EBADF);
     }
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t written = ::write(m_fileFd, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return Fail(FileOperation::Write, errno);
-        }
-        if (written == 0) {
-            return Fail(FileOperation::Write, ENOSPC);
-        }
-        bytes += written;
-        size -= size_t(written);
-    }
-    return true;
+    const int error = WriteToDescriptor(m_fileFd, data, size);
+    return error == 0 || Fail(FileOperation::Write, error);
 }
 
 bool AtomicFolder::EndFile() {
